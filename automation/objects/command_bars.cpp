@@ -1,36 +1,56 @@
+// The members of CCommandBars that do something; every other member of _CommandBars answers
+// S_OK and writes nothing.
 #include "command_bars.h"
+
+#include "command_bar.h"
+#include "command_bar_control.h"
 
 extern "C" const IID IID_CommandBarsCompat = {
     0x000c0302, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 
-STDMETHODIMP CCommandBars::get_Application(IDispatch** ppidisp) {
-  return CopyOut(m_application, ppidisp);
+// ActionControl: Java "getActionControl"; a new control, whose parent is this collection's.
+STDMETHODIMP CCommandBars::get_ActionControl(CommandBarControl** ppcbc) noexcept {
+  return CallJava(&CommandBarsMethods::getActionControl)
+      .ForObject<CCommandBarControl>(ppcbc, m_parent);
 }
 
-STDMETHODIMP CCommandBars::get_Creator(long* plCreator) {
-  if (plCreator == nullptr) return E_INVALIDARG;
-  *plCreator = kVanuCreator;
-  return S_OK;
+// Add: Java "Add"(Name: optional string, Position: optional integer, MenuBar and Temporary:
+// optional booleans); a new bar, whose parent is this collection's.
+STDMETHODIMP CCommandBars::Add(VARIANT Name, VARIANT Position, VARIANT MenuBar,
+                               VARIANT Temporary, CommandBar** ppcb) noexcept {
+  return CallJava(&CommandBarsMethods::Add, OptionalString(Name), OptionalInt(Position),
+                  OptionalBool(MenuBar), OptionalBool(Temporary))
+      .ForObject<CCommandBar>(ppcb, m_parent);
 }
 
-STDMETHODIMP CCommandBars::get_Parent(IDispatch** ppidisp) { return CopyOut(m_parent, ppidisp); }
-
-STDMETHODIMP CCommandBars::get_ActionControl(CommandBarControl** /*ppcbc*/) { return E_NOTIMPL; }
-
-STDMETHODIMP CCommandBars::Add(VARIANT /*Name*/, VARIANT /*Position*/, VARIANT /*MenuBar*/,
-                               VARIANT /*Temporary*/, CommandBar** /*ppcb*/) {
-  return E_NOTIMPL;
+// FindControl: Java "FindControl"(Type, Id: optional integers, Tag: optional string, Visible:
+// optional boolean); a new control, whose parent is this collection's.
+STDMETHODIMP CCommandBars::FindControl(VARIANT Type, VARIANT Id, VARIANT Tag, VARIANT Visible,
+                                       CommandBarControl** ppcbc) noexcept {
+  return CallJava(&CommandBarsMethods::FindControl, OptionalInt(Type), OptionalInt(Id),
+                  OptionalString(Tag), OptionalBool(Visible))
+      .ForObject<CCommandBarControl>(ppcbc, m_parent);
 }
 
-STDMETHODIMP CCommandBars::FindControl(VARIANT /*Type*/, VARIANT /*Id*/, VARIANT /*Tag*/,
-                                       VARIANT /*Visible*/, CommandBarControl** /*ppcbc*/) {
-  return E_NOTIMPL;
+// Item (the default member): Java "Item"(a bar name, or a number boxed as an Integer; any
+// other index makes no call and gives S_OK with no bar); a new bar, whose parent is this
+// collection's.
+STDMETHODIMP CCommandBars::get_Item(VARIANT Index, CommandBar** ppcb) noexcept {
+  return CallJava(&CommandBarsMethods::Item, BarIndex(Index))
+      .ForObject<CCommandBar>(ppcb, m_parent);
 }
 
-STDMETHODIMP CCommandBars::get_Item(VARIANT /*Index*/, CommandBar** /*ppcb*/) { return E_NOTIMPL; }
-
-STDMETHODIMP CCommandBars::get_AdaptiveMenus(VARIANT_BOOL* /*pvarfAdaptiveMenus*/) {
-  return E_NOTIMPL;
+// Parent: the parent stored at binding, with one added reference.
+STDMETHODIMP CCommandBars::get_Parent(IDispatch** ppidisp) noexcept {
+  return CopyOut(m_parent, ppidisp);
 }
 
-STDMETHODIMP CCommandBars::put_AdaptiveMenus(VARIANT_BOOL /*a*/) { return E_NOTIMPL; }
+// AdaptiveMenus (read): Java "getAdaptiveMenus".
+STDMETHODIMP CCommandBars::get_AdaptiveMenus(VARIANT_BOOL* pvarfAdaptiveMenus) noexcept {
+  return CallJava(&CommandBarsMethods::getAdaptiveMenus).ForBool(pvarfAdaptiveMenus);
+}
+
+// AdaptiveMenus (write): Java "setAdaptiveMenus"(the flag).
+STDMETHODIMP CCommandBars::put_AdaptiveMenus(VARIANT_BOOL AdaptiveMenus) noexcept {
+  return CallJava(&CommandBarsMethods::setAdaptiveMenus, JavaBool(AdaptiveMenus)).ForNothing();
+}

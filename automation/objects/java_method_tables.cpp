@@ -100,6 +100,23 @@ bool JavaMethodTablesComplete() noexcept {
          g_commandBarControlsMethods != nullptr && g_commandBarControlMethods != nullptr;
 }
 
+template <>
+const CommandBarsMethods* JavaMethods<CommandBarsMethods>() noexcept {
+  return g_commandBarsMethods;
+}
+template <>
+const CommandBarMethods* JavaMethods<CommandBarMethods>() noexcept {
+  return g_commandBarMethods;
+}
+template <>
+const CommandBarControlsMethods* JavaMethods<CommandBarControlsMethods>() noexcept {
+  return g_commandBarControlsMethods;
+}
+template <>
+const CommandBarControlMethods* JavaMethods<CommandBarControlMethods>() noexcept {
+  return g_commandBarControlMethods;
+}
+
 bool BuildJavaMethodTables(JNIEnv* env) noexcept {
   if (JavaMethodTablesComplete()) return true;
   // Without an environment there is nothing to look up with and nothing to hand back.

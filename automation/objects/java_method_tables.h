@@ -60,3 +60,9 @@ bool BuildJavaMethodTables(JNIEnv* env) noexcept;
 
 // True when all four table pointers are set.
 bool JavaMethodTablesComplete() noexcept;
+
+// The published table of its kind (CommandBarsMethods, CommandBarMethods,
+// CommandBarControlsMethods or CommandBarControlMethods), or null while it is not complete.
+// What a caller sees through it is complete.
+template <class Table>
+const Table* JavaMethods() noexcept;

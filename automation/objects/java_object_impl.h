@@ -2,10 +2,10 @@
 // and its parent, set and read by the host through IJavaObject. The library's own members
 // never call IJavaObject.
 //
-// The fields are null until the host sets them. The application and parent pointers get one
-// reference when they are stored and are never released: a result object may have its
-// creator as parent without a reference, so releasing them would release what was never
-// counted.
+// The fields are null until the host sets them. The stored application and parent each own
+// the one reference that SetApplication / SetParent took: it is released when a later Set...
+// replaces the pointer and when the object is destroyed. A null pointer is neither counted
+// nor released.
 #pragma once
 
 #include <windows.h>
@@ -45,7 +45,7 @@ class IJavaObjectImpl : public IJavaObject {
   STDMETHOD(GetApplication)(IDispatch** application) override {
     return CopyOut(m_application, application);
   }
-  // Stores `application` and adds a reference to it; S_OK.
+  // Stores `application` with one added reference and releases the one stored before; S_OK.
   STDMETHOD(SetApplication)(IDispatch* application) override {
     return Store(application, m_application);
   }
@@ -53,6 +53,14 @@ class IJavaObjectImpl : public IJavaObject {
   STDMETHOD(SetParent)(IDispatch* parent) override { return Store(parent, m_parent); }
 
  protected:
+  IJavaObjectImpl() = default;
+  IJavaObjectImpl(const IJavaObjectImpl&) = delete;
+  IJavaObjectImpl& operator=(const IJavaObjectImpl&) = delete;
+  ~IJavaObjectImpl() {
+    Store(nullptr, m_application);
+    Store(nullptr, m_parent);
+  }
+
   // Deletes the Java object's global reference, as the host reports it for this object.
   // Nothing happens without a host, when the host fails or reports no Java object. No
   // EndJavaCall follows.
@@ -71,9 +79,13 @@ class IJavaObjectImpl : public IJavaObject {
     *out = value;
     return S_OK;
   }
+  // The new pointer is counted before the old one is released, so storing the same pointer
+  // again never drops its last reference.
   static HRESULT Store(IDispatch* value, IDispatch*& field) {
     if (value != nullptr) value->AddRef();
+    IDispatch* previous = field;
     field = value;
+    if (previous != nullptr) previous->Release();
     return S_OK;
   }
 

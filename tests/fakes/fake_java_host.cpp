@@ -1,5 +1,7 @@
 #include "fake_java_host.h"
 
+#include "fake_jvm.h"
+
 namespace vanu_test {
 
 const char* OpName(FakeJavaHost::Op op) {
@@ -12,6 +14,8 @@ const char* OpName(FakeJavaHost::Op op) {
 }
 
 HRESULT FakeJavaHost::EndJavaCall(JNIEnv* env) {
+  // A host looks at the exception state of the environment it is handed back.
+  NoteExceptionLookedAt(env);
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Call call{Op::EndJavaCall};

@@ -15,6 +15,8 @@ struct Object {
   std::string className;  // the class itself for kClass, else the object's class
   std::u16string text;    // kString
   int serial = 0;
+  bool boxed = false;     // a java/lang/Integer holding `value`
+  jint value = 0;
 };
 
 struct Ref;
@@ -23,7 +25,21 @@ struct FakeEnv : JNIEnv_ {
   FakeJvm* jvm = nullptr;
   std::vector<std::vector<Ref*>> frames;  // frames[0] is the native method's own frame
   Object* pending = nullptr;
+  // The call into Java whose exception state nobody has looked at yet ("" when none).
+  std::string unchecked;
 };
+
+// The environments of every live fake JVM, so that a host can say it looked at one.
+std::mutex g_liveEnvsMutex;
+std::unordered_set<const JNIEnv*> g_liveEnvs;
+
+// What JNI allows between a call into Java and the look at its exception state.
+bool AllowedBeforeExceptionCheck(const std::string& function) {
+  return function == "ExceptionCheck" || function == "ExceptionOccurred" ||
+         function == "ExceptionDescribe" || function == "ExceptionClear" ||
+         function == "DeleteLocalRef" || function == "DeleteGlobalRef" ||
+         function == "DeleteWeakGlobalRef" || function == "PopLocalFrame";
+}
 
 struct Ref {
   Object* object;
@@ -34,6 +50,7 @@ struct Ref {
 
 struct Method {
   std::string className, name, signature;
+  bool isStatic = false;
   bool hidden = false;
   JavaMethodHandler handler;
 };
@@ -138,8 +155,17 @@ struct FakeJvm::Impl {
     env->functions = &table;
     env->jvm = self;
     env->frames.emplace_back();
+    {
+      std::lock_guard<std::mutex> lock(g_liveEnvsMutex);
+      g_liveEnvs.insert(env.get());
+    }
     envs.push_back(std::move(env));
     return envs.back().get();
+  }
+
+  ~Impl() {
+    std::lock_guard<std::mutex> lock(g_liveEnvsMutex);
+    for (const auto& env : envs) g_liveEnvs.erase(env.get());
   }
 
   Object* NewObject(Object::Kind kind, const std::string& className) {
@@ -215,7 +241,9 @@ struct FakeJvm::Impl {
     switch (object->kind) {
       case Object::kClass: return "class " + object->className;
       case Object::kString: return "\"" + Utf16Display(object->text) + "\"";
-      default: return object->className + "#" + std::to_string(object->serial);
+      default:
+        if (object->boxed) return object->className + "(" + std::to_string(object->value) + ")";
+        return object->className + "#" + std::to_string(object->serial);
     }
   }
 
@@ -234,6 +262,11 @@ struct FakeJvm::Impl {
   }
 
   JniCall& Record(FakeEnv* env, const std::string& function, const std::string& args) {
+    if (!env->unchecked.empty() && !AllowedBeforeExceptionCheck(function)) {
+      Problem(function + " called after " + env->unchecked + " without an exception check");
+      env->unchecked.clear();
+    }
+    if (function == "ExceptionCheck" || function == "ExceptionOccurred") env->unchecked.clear();
     JniCall call;
     call.function = function;
     call.env = env;
@@ -321,36 +354,46 @@ jclass JNICALL FindClass(JNIEnv* env, const char* name) {
   return static_cast<jclass>(impl.MakeRef(it->second.object, JNILocalRefType, fenv));
 }
 
-jmethodID JNICALL GetMethodID(JNIEnv* env, jclass cls, const char* name, const char* sig) {
+// GetMethodID finds instance methods, GetStaticMethodID static ones.
+jmethodID LookUpMethod(JNIEnv* env, jclass cls, const char* name, const char* sig,
+                       const char* function, bool isStatic) {
   LOCKED(env);
   std::string methodName = name != nullptr ? name : "null";
   std::string signature = sig != nullptr ? sig : "null";
-  JniCall& call = impl.Record(fenv, "GetMethodID",
+  JniCall& call = impl.Record(fenv, function,
                               impl.Describe(cls, true) + ", " + methodName + ", " + signature);
   call.methodName = methodName;
   call.signature = signature;
-  impl.CheckNotPending(fenv, "GetMethodID");
+  impl.CheckNotPending(fenv, function);
   if (cls == nullptr) {
-    impl.Problem("GetMethodID: null class");
+    impl.Problem(std::string(function) + ": null class");
     return nullptr;
   }
-  Ref* ref = impl.Resolve(fenv, cls, "GetMethodID");
+  Ref* ref = impl.Resolve(fenv, cls, function);
   if (ref == nullptr) return nullptr;
   if (ref->object->kind != Object::kClass) {
-    impl.Problem("GetMethodID: not a class: " + impl.DescribeObject(ref->object));
+    impl.Problem(std::string(function) + ": not a class: " + impl.DescribeObject(ref->object));
     return nullptr;
   }
   impl.calls.back().className = ref->object->className;
   ClassInfo& info = impl.classes[ref->object->className];
   if (name != nullptr && sig != nullptr) {
     for (Method* method : info.methods) {
-      if (method->name == methodName && method->signature == signature && !method->hidden)
+      if (method->name == methodName && method->signature == signature && !method->hidden &&
+          method->isStatic == isStatic)
         return reinterpret_cast<jmethodID>(method);
     }
   }
   impl.SetPending(fenv, "java/lang/NoSuchMethodError",
                   std::u16string(methodName.begin(), methodName.end()));
   return nullptr;
+}
+
+jmethodID JNICALL GetMethodID(JNIEnv* env, jclass cls, const char* name, const char* sig) {
+  return LookUpMethod(env, cls, name, sig, "GetMethodID", false);
+}
+jmethodID JNICALL GetStaticMethodID(JNIEnv* env, jclass cls, const char* name, const char* sig) {
+  return LookUpMethod(env, cls, name, sig, "GetStaticMethodID", true);
 }
 
 jthrowable JNICALL ExceptionOccurred(JNIEnv* env) {
@@ -639,8 +682,9 @@ std::string DescribeValue(const Impl& impl, char letter, const jvalue& value) {
 }
 
 // `kind` is the result letter that the Call<Type>Method family accepts: 'L', 'Z', 'I', 'V'.
-jvalue CallMethod(JNIEnv* env, const char* function, char kind, jobject self, jmethodID id,
-                  ArgSource source) {
+// `self` is the object, or the class for a static method (`isStatic`).
+jvalue CallMethodOnce(JNIEnv* env, const char* function, char kind, bool isStatic, jobject self,
+                      jmethodID id, ArgSource source) {
   LOCKED(env);
   jvalue result{};
   JniCall& call = impl.Record(fenv, function, "");
@@ -682,7 +726,13 @@ jvalue CallMethod(JNIEnv* env, const char* function, char kind, jobject self, jm
     return result;
   }
   if (target == nullptr) return result;
-  if (target->object->kind != Object::kInstance || target->object->className != method->className) {
+  if (method->isStatic != isStatic) {
+    impl.Problem(std::string(function) + " used for the " + (method->isStatic ? "static" : "instance") +
+                 " method " + method->className + "." + method->name);
+    return result;
+  }
+  const Object::Kind targetKind = isStatic ? Object::kClass : Object::kInstance;
+  if (target->object->kind != targetKind || target->object->className != method->className) {
     impl.Problem(std::string(function) + ": " + method->className + "." + method->name +
                  " called on " + impl.DescribeObject(target->object));
     return result;
@@ -706,13 +756,23 @@ jvalue CallMethod(JNIEnv* env, const char* function, char kind, jobject self, jm
   return result;
 }
 
+// A call into Java: until its caller looks at the exception state, JNI allows only a few
+// functions on this environment.
+jvalue CallMethod(JNIEnv* env, const char* function, char kind, bool isStatic, jobject self,
+                  jmethodID id, ArgSource source) {
+  const jvalue result = CallMethodOnce(env, function, kind, isStatic, self, id, source);
+  LOCKED(env);
+  fenv->unchecked = function;
+  return result;
+}
+
 #define CALL_METHODS(Type, jtype, field, kind)                                                 \
   jtype JNICALL Call##Type##Method(JNIEnv* env, jobject obj, jmethodID id, ...) {              \
     va_list list;                                                                              \
     va_start(list, id);                                                                        \
     ArgSource source;                                                                          \
     source.list = &list;                                                                       \
-    jvalue value = CallMethod(env, "Call" #Type "Method", kind, obj, id, source);              \
+    jvalue value = CallMethod(env, "Call" #Type "Method", kind, false, obj, id, source);              \
     va_end(list);                                                                              \
     return value.field;                                                                        \
   }                                                                                            \
@@ -721,14 +781,14 @@ jvalue CallMethod(JNIEnv* env, const char* function, char kind, jobject self, jm
     va_copy(list, args);                                                                       \
     ArgSource source;                                                                          \
     source.list = &list;                                                                       \
-    jvalue value = CallMethod(env, "Call" #Type "MethodV", kind, obj, id, source);             \
+    jvalue value = CallMethod(env, "Call" #Type "MethodV", kind, false, obj, id, source);             \
     va_end(list);                                                                              \
     return value.field;                                                                        \
   }                                                                                            \
   jtype JNICALL Call##Type##MethodA(JNIEnv* env, jobject obj, jmethodID id, const jvalue* args) { \
     ArgSource source;                                                                          \
     source.array = args;                                                                       \
-    return CallMethod(env, "Call" #Type "MethodA", kind, obj, id, source).field;               \
+    return CallMethod(env, "Call" #Type "MethodA", kind, false, obj, id, source).field;               \
   }
 
 CALL_METHODS(Object, jobject, l, 'L')
@@ -736,12 +796,36 @@ CALL_METHODS(Boolean, jboolean, z, 'Z')
 CALL_METHODS(Int, jint, i, 'I')
 #undef CALL_METHODS
 
+jobject JNICALL CallStaticObjectMethod(JNIEnv* env, jclass cls, jmethodID id, ...) {
+  va_list list;
+  va_start(list, id);
+  ArgSource source;
+  source.list = &list;
+  jvalue value = CallMethod(env, "CallStaticObjectMethod", 'L', true, cls, id, source);
+  va_end(list);
+  return value.l;
+}
+jobject JNICALL CallStaticObjectMethodV(JNIEnv* env, jclass cls, jmethodID id, va_list args) {
+  va_list list;
+  va_copy(list, args);
+  ArgSource source;
+  source.list = &list;
+  jvalue value = CallMethod(env, "CallStaticObjectMethodV", 'L', true, cls, id, source);
+  va_end(list);
+  return value.l;
+}
+jobject JNICALL CallStaticObjectMethodA(JNIEnv* env, jclass cls, jmethodID id, const jvalue* args) {
+  ArgSource source;
+  source.array = args;
+  return CallMethod(env, "CallStaticObjectMethodA", 'L', true, cls, id, source).l;
+}
+
 void JNICALL CallVoidMethod(JNIEnv* env, jobject obj, jmethodID id, ...) {
   va_list list;
   va_start(list, id);
   ArgSource source;
   source.list = &list;
-  CallMethod(env, "CallVoidMethod", 'V', obj, id, source);
+  CallMethod(env, "CallVoidMethod", 'V', false, obj, id, source);
   va_end(list);
 }
 void JNICALL CallVoidMethodV(JNIEnv* env, jobject obj, jmethodID id, va_list args) {
@@ -749,13 +833,13 @@ void JNICALL CallVoidMethodV(JNIEnv* env, jobject obj, jmethodID id, va_list arg
   va_copy(list, args);
   ArgSource source;
   source.list = &list;
-  CallMethod(env, "CallVoidMethodV", 'V', obj, id, source);
+  CallMethod(env, "CallVoidMethodV", 'V', false, obj, id, source);
   va_end(list);
 }
 void JNICALL CallVoidMethodA(JNIEnv* env, jobject obj, jmethodID id, const jvalue* args) {
   ArgSource source;
   source.array = args;
-  CallMethod(env, "CallVoidMethodA", 'V', obj, id, source);
+  CallMethod(env, "CallVoidMethodA", 'V', false, obj, id, source);
 }
 
 int CountUnexpectedSlots(const JNINativeInterface_& table) {
@@ -778,6 +862,7 @@ void FillTable(JNINativeInterface_* table) {
   table->GetVersion = &GetVersion;
   table->FindClass = &FindClass;
   table->GetMethodID = &GetMethodID;
+  table->GetStaticMethodID = &GetStaticMethodID;
   table->ExceptionOccurred = &ExceptionOccurred;
   table->ExceptionDescribe = &ExceptionDescribe;
   table->ExceptionClear = &ExceptionClear;
@@ -812,6 +897,9 @@ void FillTable(JNINativeInterface_* table) {
   table->CallVoidMethod = &CallVoidMethod;
   table->CallVoidMethodV = &CallVoidMethodV;
   table->CallVoidMethodA = &CallVoidMethodA;
+  table->CallStaticObjectMethod = &CallStaticObjectMethod;
+  table->CallStaticObjectMethodV = &CallStaticObjectMethodV;
+  table->CallStaticObjectMethodA = &CallStaticObjectMethodA;
 }
 
 }  // namespace
@@ -829,6 +917,13 @@ FakeJvm::FakeJvm() : impl_(std::make_unique<Impl>()) {
   impl_->self = this;
   FillTable(&impl_->table);
   impl_->AddEnv();
+  // Every JVM has java.lang.Integer; the library boxes numeric indexes with it.
+  DeclareStaticMethod("java/lang/Integer", "valueOf", "(I)Ljava/lang/Integer;",
+                      [](JavaCallContext& call) {
+                        jvalue boxed;
+                        boxed.l = call.jvm.NewLocalInteger(call.env, call.args[0].i);
+                        return boxed;
+                      });
 }
 
 FakeJvm::~FakeJvm() = default;
@@ -860,6 +955,13 @@ void FakeJvm::DeclareMethod(const std::string& className, const std::string& nam
   info.methods.push_back(method.get());
   impl_->knownMethods.insert(method.get());
   impl_->methods.push_back(std::move(method));
+}
+
+void FakeJvm::DeclareStaticMethod(const std::string& className, const std::string& name,
+                                  const std::string& signature, JavaMethodHandler handler) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+  DeclareMethod(className, name, signature, std::move(handler));
+  impl_->methods.back()->isStatic = true;
 }
 
 void FakeJvm::OnCall(const std::string& className, const std::string& name,
@@ -925,6 +1027,15 @@ jobject FakeJvm::NewLocalInstance(JNIEnv* env, const std::string& className) {
                         Impl::Env(env));
 }
 
+jobject FakeJvm::NewLocalInteger(JNIEnv* env, jint value) {
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+  impl_->DeclareClass("java/lang/Integer");
+  Object* boxed = impl_->NewObject(Object::kInstance, "java/lang/Integer");
+  boxed->boxed = true;
+  boxed->value = value;
+  return impl_->MakeRef(boxed, JNILocalRefType, Impl::Env(env));
+}
+
 jstring FakeJvm::NewLocalString(JNIEnv* env, const std::u16string& text) {
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   Object* string = impl_->NewObject(Object::kString, "java/lang/String");
@@ -974,6 +1085,15 @@ std::u16string FakeJvm::StringValue(jobject ref) const {
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   if (ref == nullptr || impl_->knownRefs.count(ref) == 0) return u"";
   return reinterpret_cast<Ref*>(ref)->object->text;
+}
+
+bool FakeJvm::IntegerValue(jobject ref, jint* value) const {
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+  if (ref == nullptr || impl_->knownRefs.count(ref) == 0) return false;
+  const Object* object = reinterpret_cast<Ref*>(ref)->object;
+  if (!object->boxed) return false;
+  *value = object->value;
+  return true;
 }
 
 std::string FakeJvm::PendingException(JNIEnv* env) const {
@@ -1054,6 +1174,16 @@ std::vector<std::string> FakeJvm::CallTexts(const std::string& function) const {
 void FakeJvm::ClearCalls() {
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   impl_->calls.clear();
+}
+
+void NoteExceptionLookedAt(JNIEnv* env) {
+  {
+    std::lock_guard<std::mutex> lock(g_liveEnvsMutex);
+    if (g_liveEnvs.count(env) == 0) return;
+  }
+  Impl& impl = Impl::Of(env);
+  std::lock_guard<std::recursive_mutex> lock(impl.mutex);
+  Impl::Env(env)->unchecked.clear();
 }
 
 std::vector<std::string> FakeJvm::Problems() const {

@@ -2,19 +2,22 @@
 // model (classes with methods by name and signature, instances, strings, throwables), with
 // local and global references, local frames and one pending exception per environment.
 //
-// Implemented: GetVersion, FindClass, GetMethodID, the Exception* functions, Push/PopLocalFrame,
-// New/DeleteGlobalRef, New/DeleteLocalRef, IsSameObject, EnsureLocalCapacity,
-// GetObjectRefType, GetObjectClass, IsInstanceOf, NewString, GetStringLength,
-// GetStringRegion, Get/ReleaseStringChars, Get/ReleaseStringCritical, and
-// Call{Object,Boolean,Int,Void}Method in their variadic, V and A forms.
+// Implemented: GetVersion, FindClass, GetMethodID, GetStaticMethodID, the Exception* functions,
+// Push/PopLocalFrame, New/DeleteGlobalRef, New/DeleteLocalRef, IsSameObject,
+// EnsureLocalCapacity, GetObjectRefType, GetObjectClass, IsInstanceOf, NewString,
+// GetStringLength, GetStringRegion, Get/ReleaseStringChars, Get/ReleaseStringCritical,
+// Call{Object,Boolean,Int,Void}Method and CallStaticObjectMethod in their variadic, V and A
+// forms. java/lang/Integer with its static valueOf(I) is there from the start.
 // Every call that reaches an implemented function is recorded with its arguments decoded
 // (class names, method names, strings, numbers by the method's signature), so a test can
 // compare the exact sequence. Every other slot of the table records an unexpected call.
 // Misuse that a real JVM would punish (a call with an exception pending that JNI does not
 // allow, a stale or foreign reference, a null class or method ID, a method called on an
 // object of another class or through the wrong Call<Type>Method, an unmatched
-// PopLocalFrame, deleting a reference twice) is recorded as a problem instead of crashing;
-// the fixture checks Problems() is empty at the end of each test.
+// PopLocalFrame, deleting a reference twice, any other JNI call after a call into Java before
+// its exception state was looked at) is recorded as a problem instead of crashing; the
+// fixture checks Problems() is empty at the end of each test. Looking means ExceptionCheck or
+// ExceptionOccurred on that environment, or a host's EndJavaCall (NoteExceptionLookedAt).
 //
 // jni.h's C++ wrappers (env->CallObjectMethod(...)) reach the V slots; a call through
 // env->functions->CallObjectMethod reaches the variadic slot. Each is recorded under the
@@ -86,6 +89,9 @@ class FakeJvm {
   // Declares the class if needed.
   void DeclareMethod(const std::string& className, const std::string& name,
                      const std::string& signature, JavaMethodHandler handler = nullptr);
+  // A static method (its handler's `self` is the class).
+  void DeclareStaticMethod(const std::string& className, const std::string& name,
+                           const std::string& signature, JavaMethodHandler handler = nullptr);
   // Replaces the handler of a declared method (all signatures of that name when
   // `signature` is empty).
   void OnCall(const std::string& className, const std::string& name, JavaMethodHandler handler,
@@ -105,6 +111,8 @@ class FakeJvm {
   // New local reference in `env`'s current frame, to a new instance or a new string.
   jobject NewLocalInstance(JNIEnv* env, const std::string& className);
   jstring NewLocalString(JNIEnv* env, const std::u16string& text);
+  // A new java/lang/Integer holding `value`, described as "java/lang/Integer(value)".
+  jobject NewLocalInteger(JNIEnv* env, jint value);
   // Leaves an exception of `className` pending on `env` (from a handler, or a test).
   void Throw(JNIEnv* env, const std::string& className);
 
@@ -119,6 +127,8 @@ class FakeJvm {
   jobjectRefType RefType(jobject ref) const;  // JNIInvalidRefType for unknown or deleted
   bool SameObject(jobject a, jobject b) const;
   std::u16string StringValue(jobject ref) const;
+  // The value of a java/lang/Integer; false (nothing written) for anything else.
+  bool IntegerValue(jobject ref, jint* value) const;
   std::string PendingException(JNIEnv* env) const;  // class name, "" when none
   void ClearException(JNIEnv* env);
 
@@ -148,6 +158,10 @@ class FakeJvm {
  private:
   std::unique_ptr<Impl> impl_;
 };
+
+// A host looked at `env`'s exception state (as a host's EndJavaCall must): JNI calls of any
+// kind may follow. Does nothing for an environment that is not a live fake JVM's.
+void NoteExceptionLookedAt(JNIEnv* env);
 
 // The number of function slots of the table (after the four reserved ones) that this fake
 // fills, and how many of them record an unexpected call.

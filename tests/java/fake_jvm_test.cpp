@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <functional>
 
 #include "fake_jvm.h"
 
@@ -23,8 +24,8 @@ TEST(FakeJvmTest, EveryFunctionSlotIsFilled) {
   const int count = static_cast<int>(sizeof(JNINativeInterface_) / sizeof(void*));
   EXPECT_EQ(count, 4 + vanu_test::FakeJniSlotCount());
   for (int i = 4; i < count; ++i) EXPECT_NE(nullptr, slots[i]) << "slot " << i;
-  // 37 functions are implemented; all others record an unexpected call.
-  EXPECT_EQ(vanu_test::FakeJniSlotCount() - 37, vanu_test::FakeJniUnexpectedSlotCount());
+  // 41 functions are implemented; all others record an unexpected call.
+  EXPECT_EQ(vanu_test::FakeJniSlotCount() - 41, vanu_test::FakeJniUnexpectedSlotCount());
 }
 
 TEST(FakeJvmTest, UnimplementedSlotsRecordAnUnexpectedCallAndReturnZero) {
@@ -32,12 +33,12 @@ TEST(FakeJvmTest, UnimplementedSlotsRecordAnUnexpectedCallAndReturnZero) {
   JNIEnv* env = jvm.env();
   jvm.DeclareCommandBarInterfaces();
   jclass cls = env->FindClass(kBars);
-  EXPECT_EQ(nullptr, env->GetStaticMethodID(cls, "x", "()V"));
+  EXPECT_EQ(nullptr, env->GetStaticFieldID(cls, "x", "I"));
   EXPECT_EQ(nullptr, env->NewStringUTF("x"));
   EXPECT_EQ(0, env->functions->CallLongMethod(env, nullptr, nullptr, 1, 2.0));  // variadic slot
   env->CallStaticVoidMethodA(cls, nullptr, nullptr);
   env->functions->SetIntField(env, nullptr, nullptr, 5);
-  EXPECT_EQ((Texts{"unexpected JNI call: GetStaticMethodID", "unexpected JNI call: NewStringUTF",
+  EXPECT_EQ((Texts{"unexpected JNI call: GetStaticFieldID", "unexpected JNI call: NewStringUTF",
                    "unexpected JNI call: CallLongMethod", "unexpected JNI call: CallStaticVoidMethodA",
                    "unexpected JNI call: SetIntField"}),
             jvm.Problems());
@@ -163,7 +164,9 @@ TEST(FakeJvmTest, MethodCallsDecodeTheirArgumentsBySignatureInAllThreeForms) {
 
   // jni.h's C++ wrappers go through the V slot; the variadic slot is called directly.
   jobject r1 = env->functions->CallObjectMethod(env, bars, add, name, static_cast<jint>(-1), JNI_TRUE, JNI_FALSE);
+  env->ExceptionCheck();
   jobject r2 = CallObjectV(env, bars, add, nullptr, static_cast<jint>(7), JNI_FALSE, JNI_TRUE);
+  env->ExceptionCheck();
   jvalue args[4];
   args[0].l = name;
   args[1].i = 2147483647;
@@ -173,7 +176,9 @@ TEST(FakeJvmTest, MethodCallsDecodeTheirArgumentsBySignatureInAllThreeForms) {
 
   EXPECT_EQ((Texts{
                 "CallObjectMethod(global vuradizode/ICommandBars#2, Add, local \"Bar\\u00E9\", -1, true, false)",
+                "ExceptionCheck()",
                 "CallObjectMethodV(global vuradizode/ICommandBars#2, Add, null, 7, false, true)",
+                "ExceptionCheck()",
                 "CallObjectMethodA(global vuradizode/ICommandBars#2, Add, local \"Bar\\u00E9\", 2147483647, true, true)"}),
             jvm.CallTexts());
   ASSERT_EQ(3u, seen.size());
@@ -207,20 +212,94 @@ TEST(FakeJvmTest, PrimitiveResultsAndVoidCalls) {
   jmethodID setEnabled = env->GetMethodID(controlClass, "setEnabled", "(Z)V");
   jvm.ClearCalls();
   EXPECT_EQ(42, env->functions->CallIntMethod(env, list, count));
+  env->ExceptionCheck();
   EXPECT_EQ(2, env->functions->CallBooleanMethod(env, item, enabled));
+  env->ExceptionCheck();
   env->functions->CallVoidMethod(env, item, setEnabled, JNI_TRUE);
+  env->ExceptionCheck();
   EXPECT_EQ((Texts{"CallIntMethod(global vuradizode/ICommandBarControls#1, getCount)",
+                   "ExceptionCheck()",
                    "CallBooleanMethod(global vuradizode/ICommandBarControl#2, getEnabled)",
-                   "CallVoidMethod(global vuradizode/ICommandBarControl#2, setEnabled, true)"}),
+                   "ExceptionCheck()",
+                   "CallVoidMethod(global vuradizode/ICommandBarControl#2, setEnabled, true)",
+                   "ExceptionCheck()"}),
             jvm.CallTexts());
   EXPECT_TRUE(jvm.Problems().empty());
 
   // A method ID of another interface, or the wrong Call<Type>Method, is a problem.
   env->CallIntMethod(item, count);
+  env->ExceptionCheck();
   env->CallIntMethod(item, enabled);
   EXPECT_EQ((Texts{"CallIntMethodV: vuradizode/ICommandBarControls.getCount called on vuradizode/ICommandBarControl#2",
                    "CallIntMethodV used for vuradizode/ICommandBarControl.getEnabled()Z"}),
             jvm.Problems());
+}
+
+// After a call into Java, a real JVM under -Xcheck:jni accepts only the exception functions,
+// reference deletion and PopLocalFrame until somebody has looked at the exception state.
+TEST(FakeJvmTest, CallsAfterACallIntoJavaMustFollowALookAtItsException) {
+  FakeJvm jvm;
+  jvm.DeclareCommandBarInterfaces();
+  const char* control = "vuradizode/ICommandBarControl";
+  jobject item = jvm.NewGlobalInstance(control);
+  struct Row {
+    const char* name;
+    std::function<void(JNIEnv*)> between;  // what runs between the call and NewString
+    bool problem;
+  };
+  const Row rows[] = {
+      {"nothing", [](JNIEnv*) {}, true},
+      {"ExceptionCheck", [](JNIEnv* env) { env->ExceptionCheck(); }, false},
+      {"ExceptionOccurred", [](JNIEnv* env) { env->ExceptionOccurred(); }, false},
+      {"the host's EndJavaCall", [](JNIEnv* env) { vanu_test::NoteExceptionLookedAt(env); }, false},
+      {"PopLocalFrame and DeleteLocalRef only",
+       [](JNIEnv* env) {
+         env->DeleteLocalRef(nullptr);
+         env->PopLocalFrame(nullptr);
+       },
+       true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    JNIEnv* env = jvm.NewEnv();
+    jmethodID execute = env->GetMethodID(env->FindClass(control), "Execute", "()V");
+    env->PushLocalFrame(16);
+    const size_t before = jvm.Problems().size();
+    env->CallVoidMethod(item, execute);
+    row.between(env);
+    env->NewString(J(u"x"), 1);
+    const Texts problems = jvm.Problems();
+    const Texts added(problems.begin() + before, problems.end());
+    if (row.problem) {
+      EXPECT_EQ((Texts{"NewString called after CallVoidMethodV without an exception check"}), added);
+    } else {
+      EXPECT_EQ(Texts{}, added);
+    }
+  }
+}
+
+TEST(FakeJvmTest, StaticValueOfBoxesAnInteger) {
+  FakeJvm jvm;
+  JNIEnv* env = jvm.env();
+  jclass integer = env->FindClass("java/lang/Integer");
+  jmethodID valueOf = env->GetStaticMethodID(integer, "valueOf", "(I)Ljava/lang/Integer;");
+  ASSERT_NE(nullptr, valueOf);
+  EXPECT_EQ(nullptr, env->GetMethodID(integer, "valueOf", "(I)Ljava/lang/Integer;"))
+      << "a static method is not an instance method";
+  env->ExceptionClear();
+  jvm.ClearCalls();
+  jvalue arg;
+  arg.i = -1;
+  jobject boxed = env->CallStaticObjectMethodA(integer, valueOf, &arg);
+  env->ExceptionCheck();
+  jint value = 0;
+  ASSERT_TRUE(jvm.IntegerValue(boxed, &value));
+  EXPECT_EQ(-1, value);
+  EXPECT_EQ((Texts{"CallStaticObjectMethodA(local class java/lang/Integer, valueOf, -1)",
+                   "ExceptionCheck()"}),
+            jvm.CallTexts());
+  EXPECT_EQ("local java/lang/Integer(-1)", jvm.Describe(boxed));
+  EXPECT_TRUE(jvm.Problems().empty());
 }
 
 TEST(FakeJvmTest, AThrowingMethodGivesANullObjectAndLeavesItsExceptionPending) {

@@ -576,14 +576,23 @@ TEST_F(VanuDllTest, DocumentPropertiesNeverCallsTheHost) {
   EXPECT_TRUE(env.deletedGlobalRefs.empty());
 }
 
-TEST_F(VanuDllTest, ApplicationAndParentAreKeptWithOneReference) {
+// The stored application and parent each hold the one reference that their Set... took, until
+// a later Set... replaces them or the object is destroyed.
+TEST_F(VanuDllTest, ApplicationAndParentHoldOneReferenceWhileStored) {
   for (const ClassRow& row : kClasses) {
     SCOPED_TRACE(row.name);
     ComPtr<IJavaObject> javaObject;
     Create(*row.clsid, IID_IJavaObject, javaObject);
-    ComPtr<IDispatch> application, parent;
+    ComPtr<IDispatch> application, parent, other;
     Create(CLSID_CDocumentProperties, IID_IDispatch, application);
     Create(CLSID_CDocumentProperties, IID_IDispatch, parent);
+    Create(CLSID_CDocumentProperties, IID_IDispatch, other);
+    // The reference count of `p` as AddRef reports it, the test's probe taken back.
+    auto refs = [](IDispatch* p) {
+      const ULONG count = p->AddRef();
+      p->Release();
+      return count - 1;
+    };
 
     IDispatch* out = Sentinel<IDispatch>();
     EXPECT_EQ(S_OK, javaObject->GetApplication(&out));
@@ -596,9 +605,7 @@ TEST_F(VanuDllTest, ApplicationAndParentAreKeptWithOneReference) {
 
     EXPECT_EQ(S_OK, javaObject->SetApplication(application.get()));
     EXPECT_EQ(S_OK, javaObject->SetParent(parent.get()));
-    // References: the test's one plus the one stored.
-    EXPECT_EQ(3u, application->AddRef());
-    application->Release();
+    EXPECT_EQ(2u, refs(application.get())) << "the test's and the stored one";
     ASSERT_EQ(S_OK, javaObject->GetApplication(&out));
     EXPECT_EQ(application.get(), out);
     EXPECT_EQ(2u, out->Release()) << "GetApplication added one";
@@ -606,12 +613,19 @@ TEST_F(VanuDllTest, ApplicationAndParentAreKeptWithOneReference) {
     EXPECT_EQ(parent.get(), out);
     EXPECT_EQ(2u, out->Release());
 
-    // The object never releases them: they outlive it with the stored reference.
+    // Storing the same pointer again keeps one reference; another pointer replaces it.
+    EXPECT_EQ(S_OK, javaObject->SetApplication(application.get()));
+    EXPECT_EQ(2u, refs(application.get()));
+    EXPECT_EQ(S_OK, javaObject->SetParent(other.get()));
+    EXPECT_EQ(1u, refs(parent.get())) << "the replaced parent is released";
+    EXPECT_EQ(2u, refs(other.get()));
+    EXPECT_EQ(S_OK, javaObject->SetParent(nullptr));
+    EXPECT_EQ(1u, refs(other.get()));
+    EXPECT_EQ(S_OK, javaObject->SetParent(other.get()));
+
     javaObject.reset();
-    EXPECT_EQ(3u, application->AddRef());
-    application->Release();
-    application->Release();  // the stored reference, which the object left to its owner
-    parent->Release();
+    EXPECT_EQ(1u, refs(application.get())) << "released with the object";
+    EXPECT_EQ(1u, refs(other.get()));
   }
 }
 
@@ -675,10 +689,11 @@ TEST_F(VanuDllTest, CommandBarsCommonAndNotImplementedMembers) {
   EXPECT_EQ(S_OK, bars->ReleaseFocus());
   EXPECT_EQ(S_OK, bars->put_LargeButtons(VARIANT_TRUE));
 
-  // Members that call Java are not built yet.
-  EXPECT_EQ(E_NOTIMPL, bars->Add(missing, missing, missing, missing, &bar));
-  EXPECT_EQ(E_NOTIMPL, bars->get_Item(missing, &bar));
-  EXPECT_EQ(E_NOTIMPL, bars->put_AdaptiveMenus(VARIANT_TRUE));
+  // Members that call Java have no host before InitServices.
+  EXPECT_EQ(E_UNEXPECTED, bars->Add(missing, missing, missing, missing, &bar));
+  EXPECT_EQ(E_UNEXPECTED, bars->get_Item(missing, &bar));
+  EXPECT_EQ(E_UNEXPECTED, bars->put_AdaptiveMenus(VARIANT_TRUE));
+  EXPECT_EQ(Sentinel<CommandBar>(), bar);
 }
 
 TEST_F(VanuDllTest, CreatorLateBoundThroughTheTypeLibrary) {

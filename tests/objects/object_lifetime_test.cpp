@@ -1,0 +1,85 @@
+// The lifetime of the objects a client gets: each holds its application and parent while it
+// lives and lets go of them, and of its Java object, when it is released, whatever the order.
+#include "object_model_fixture.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vanu_test {
+namespace {
+
+using ObjectLifetimeTest = ObjectModelTest;
+
+TEST_F(ObjectLifetimeTest, ObjectsReleasedInAnyOrderLeaveNothingBehind) {
+  bars_.reset();
+  Answer(kJavaBars, "Item", AnswersObject(kJavaBar));
+  Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
+  Answer(kJavaControls, "Item", AnswersObject(kJavaControl));
+  Answer(kJavaBar, "FindControl", AnswersObject(kJavaControl));
+  Bstr standard(L"Standard");
+  const char* const kNames[] = {"CommandBars", "CommandBar", "CommandBarControls",
+                                "CommandBarControl", "found CommandBarControl"};
+  std::array<int, 5> order = {0, 1, 2, 3, 4};
+  do {
+    std::string trace;
+    for (int i : order) trace += std::string(kNames[i]) + "; ";
+    SCOPED_TRACE("released: " + trace);
+    // CommandBars("Standard").Controls(1), and a control found on the bar.
+    ComPtr<_CommandBars> bars;
+    ComPtr<CommandBar> bar;
+    ComPtr<CommandBarControls> controls;
+    ComPtr<CommandBarControl> control, found;
+    CreateBoundCommandBars(bars);
+    ASSERT_EQ(kEndResult, bars->get_Item(Str(standard), bar.put()));
+    ASSERT_EQ(kEndResult, bar->get_Controls(controls.put()));
+    ASSERT_EQ(kEndResult, controls->get_Item(I2(1), control.put()));
+    ASSERT_EQ(kEndResult, bar->FindControl(Missing(), Missing(), Missing(), Missing(), Missing(),
+                                           found.put()));
+    EXPECT_EQ(5u, JavaObjectsHeldByTheLibrary().size()) << "one global reference per object";
+    for (int i : order) {
+      switch (i) {
+        case 0: bars.reset(); break;
+        case 1: bar.reset(); break;
+        case 2: controls.reset(); break;
+        case 3: control.reset(); break;
+        case 4: found.reset(); break;
+      }
+    }
+    EXPECT_EQ(S_OK, CanUnloadNow());
+    EXPECT_EQ(Texts{}, JavaObjectsHeldByTheLibrary());
+    EXPECT_EQ(1, application_.refs);
+    EXPECT_EQ(1, parent_.refs);
+  } while (std::next_permutation(order.begin(), order.end()));
+  EXPECT_EQ(Texts{}, jvm_.Problems());
+}
+
+// A collection keeps the bar that made it: released by the client first, the bar still answers
+// through the collection's Parent, and both still reach their Java objects.
+TEST_F(ObjectLifetimeTest, ABarStaysAliveWhileItsControlsCollectionIsHeld) {
+  MakeObjectModel();
+  const std::string barJava = JavaOf(bar_.get());
+  bar_.reset();
+  bars_.reset();
+  EXPECT_EQ(S_FALSE, CanUnloadNow());
+
+  Answer(kJavaControls, "getCount", AnswersInt(3));
+  int count = 0;
+  EXPECT_EQ(kEndResult, controls_->get_Count(&count));
+  EXPECT_EQ(3, count);
+  ComPtr<CommandBar> parent;
+  ASSERT_EQ(S_OK, controls_->get_Parent(parent.put()));
+  EXPECT_EQ("CommandBar " + barJava, Describe(parent.get()));
+  Answer(kJavaBar, "getVisible", AnswersBool(1));
+  VARIANT_BOOL visible = 0;
+  EXPECT_EQ(kEndResult, parent->get_Visible(&visible));
+  EXPECT_EQ(VARIANT_TRUE, visible);
+
+  parent.reset();
+  control_.reset();
+  controls_.reset();
+  EXPECT_EQ(S_OK, CanUnloadNow());
+  EXPECT_EQ(Texts{}, JavaObjectsHeldByTheLibrary());
+}
+
+}  // namespace
+}  // namespace vanu_test

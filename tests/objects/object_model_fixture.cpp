@@ -1,0 +1,445 @@
+#include "object_model_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace vanu_test {
+
+const char* const kJavaBars = "vuradizode/ICommandBars";
+const char* const kJavaBar = "vuradizode/ICommandBar";
+const char* const kJavaControls = "vuradizode/ICommandBarControls";
+const char* const kJavaControl = "vuradizode/ICommandBarControl";
+
+STDMETHODIMP TestDispatch::QueryInterface(REFIID iid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  *ppv = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+  *ppv = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+VARIANT Missing() {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_ERROR;
+  V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
+  return v;
+}
+VARIANT I2(short value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I2;
+  V_I2(&v) = value;
+  return v;
+}
+VARIANT I4(long value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_I4;
+  V_I4(&v) = value;
+  return v;
+}
+VARIANT R8(double value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_R8;
+  V_R8(&v) = value;
+  return v;
+}
+VARIANT Bool(VARIANT_BOOL value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_BOOL;
+  V_BOOL(&v) = value;
+  return v;
+}
+VARIANT Str(BSTR value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_BSTR;
+  V_BSTR(&v) = value;
+  return v;
+}
+VARIANT Empty() {
+  VARIANT v;
+  VariantInit(&v);
+  return v;
+}
+VARIANT ByRefI2(short* value) {
+  VARIANT v;
+  VariantInit(&v);
+  V_VT(&v) = VT_BYREF | VT_I2;
+  V_I2REF(&v) = value;
+  return v;
+}
+
+MemberOut::~MemberOut() {
+  if (object != nullptr && object != Sentinel<IDispatch>()) object->Release();
+  if (text != reinterpret_cast<BSTR>(Sentinel<OLECHAR>())) SysFreeString(text);
+}
+
+namespace {
+
+// The out-parameters of `out` as the member's types, or null ones.
+template <class T>
+T** ObjectOut(MemberOut* out) {
+  return out != nullptr ? reinterpret_cast<T**>(&out->object) : nullptr;
+}
+VARIANT_BOOL* FlagOut(MemberOut* out) { return out != nullptr ? &out->flag : nullptr; }
+int* NumberOut(MemberOut* out) { return out != nullptr ? &out->number : nullptr; }
+BSTR* TextOut(MemberOut* out) { return out != nullptr ? &out->text : nullptr; }
+
+BSTR StandardName() {
+  static Bstr name(L"Standard");
+  return name;
+}
+
+}  // namespace
+
+const std::vector<Member>& ImplementedMembers() {
+  using K = ResultKind;
+  static const std::vector<Member> members = {
+      {"CommandBars.ActionControl", kJavaBars, "getActionControl", K::kObject, kJavaControl,
+       [](const Objects& o, MemberOut* out) {
+         return o.bars->get_ActionControl(ObjectOut<CommandBarControl>(out));
+       }},
+      {"CommandBars.Add", kJavaBars, "Add", K::kObject, kJavaBar,
+       [](const Objects& o, MemberOut* out) {
+         return o.bars->Add(Str(StandardName()), I2(1), Missing(), Missing(),
+                            ObjectOut<CommandBar>(out));
+       }},
+      {"CommandBars.FindControl", kJavaBars, "FindControl", K::kObject, kJavaControl,
+       [](const Objects& o, MemberOut* out) {
+         return o.bars->FindControl(Missing(), I2(4), Missing(), Missing(),
+                                    ObjectOut<CommandBarControl>(out));
+       }},
+      {"CommandBars.Item", kJavaBars, "Item", K::kObject, kJavaBar,
+       [](const Objects& o, MemberOut* out) {
+         return o.bars->get_Item(Str(StandardName()), ObjectOut<CommandBar>(out));
+       }},
+      {"CommandBars.AdaptiveMenus (read)", kJavaBars, "getAdaptiveMenus", K::kBool, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.bars->get_AdaptiveMenus(FlagOut(out)); }},
+      {"CommandBars.AdaptiveMenus (write)", kJavaBars, "setAdaptiveMenus", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.bars->put_AdaptiveMenus(VARIANT_TRUE); }},
+      {"CommandBar.Controls", kJavaBar, "getControls", K::kObject, kJavaControls,
+       [](const Objects& o, MemberOut* out) {
+         return o.bar->get_Controls(ObjectOut<CommandBarControls>(out));
+       }},
+      {"CommandBar.FindControl", kJavaBar, "FindControl", K::kObject, kJavaControl,
+       [](const Objects& o, MemberOut* out) {
+         return o.bar->FindControl(I2(1), Missing(), Str(StandardName()), Missing(), Missing(),
+                                   ObjectOut<CommandBarControl>(out));
+       }},
+      {"CommandBar.Visible (read)", kJavaBar, "getVisible", K::kBool, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.bar->get_Visible(FlagOut(out)); }},
+      {"CommandBar.Visible (write)", kJavaBar, "setVisible", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.bar->put_Visible(VARIANT_FALSE); }},
+      {"CommandBarControls.Add", kJavaControls, "Add", K::kObject, kJavaControl,
+       [](const Objects& o, MemberOut* out) {
+         return o.controls->Add(I2(1), Missing(), Str(StandardName()), Missing(), Missing(),
+                                ObjectOut<CommandBarControl>(out));
+       }},
+      {"CommandBarControls.Count", kJavaControls, "getCount", K::kInt, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.controls->get_Count(NumberOut(out)); }},
+      {"CommandBarControls.Item", kJavaControls, "Item", K::kObject, kJavaControl,
+       [](const Objects& o, MemberOut* out) {
+         return o.controls->get_Item(I2(2), ObjectOut<CommandBarControl>(out));
+       }},
+      {"CommandBarControl.Caption (read)", kJavaControl, "getCaption", K::kString, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.control->get_Caption(TextOut(out)); }},
+      {"CommandBarControl.Caption (write)", kJavaControl, "setCaption", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.control->put_Caption(StandardName()); }},
+      {"CommandBarControl.Enabled (read)", kJavaControl, "getEnabled", K::kBool, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.control->get_Enabled(FlagOut(out)); }},
+      {"CommandBarControl.Enabled (write)", kJavaControl, "setEnabled", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.control->put_Enabled(VARIANT_TRUE); }},
+      {"CommandBarControl.Execute", kJavaControl, "Execute", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.control->Execute(); }},
+      {"CommandBarControl.Index", kJavaControl, "getIndex", K::kInt, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.control->get_Index(NumberOut(out)); }},
+      {"CommandBarControl.Visible (read)", kJavaControl, "getVisible", K::kBool, nullptr,
+       [](const Objects& o, MemberOut* out) { return o.control->get_Visible(FlagOut(out)); }},
+      {"CommandBarControl.Visible (write)", kJavaControl, "setVisible", K::kNone, nullptr,
+       [](const Objects& o, MemberOut*) { return o.control->put_Visible(VARIANT_TRUE); }},
+  };
+  return members;
+}
+
+JavaAnswer AnswersNothing() { return {}; }
+JavaAnswer AnswersObject(const char* javaClass) {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kObject;
+  a.javaClass = javaClass;
+  return a;
+}
+JavaAnswer AnswersNull() {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kNull;
+  return a;
+}
+JavaAnswer AnswersBool(jboolean value) {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kBool;
+  a.value = value;
+  return a;
+}
+JavaAnswer AnswersInt(jint value) {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kInt;
+  a.value = value;
+  return a;
+}
+JavaAnswer AnswersString(const std::u16string& text) {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kString;
+  a.text = text;
+  return a;
+}
+JavaAnswer AnswersNullString() {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kNullString;
+  return a;
+}
+JavaAnswer Throws(const char* exceptionClass) {
+  JavaAnswer a;
+  a.kind = JavaAnswer::kThrow;
+  a.javaClass = exceptionClass;
+  return a;
+}
+
+void ObjectModelTest::SetUp() {
+  ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  module_ = LoadLibraryW(VanuDllPathBesideProgram().c_str());
+  ASSERT_NE(nullptr, module_) << "Vanu.dll beside the test program, error " << GetLastError();
+  jvm_.DeclareCommandBarInterfaces();
+  BindThroughJavaObject(host_);
+  host_.endJavaCallResult = kEndResult;
+  // As a host does: it looks at the exception state and clears what is pending.
+  host_.onEndJavaCall = [this](JNIEnv* env) {
+    pendingAtEnd_.push_back(jvm_.PendingException(env));
+    jvm_.ClearException(env);
+  };
+  auto initServices = ExportOf<InitServicesFn>(module_, "InitServices");
+  ASSERT_NE(nullptr, initServices);
+  BeforeInitServices();
+  initServices(&host_, jvm_.env());
+  CreateBoundCommandBars(bars_);
+  ClearCalls();
+}
+
+void ObjectModelTest::CreateBoundCommandBars(ComPtr<_CommandBars>& bars) {
+  auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()));
+  ComPtr<IJavaObject> binding;
+  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.put_void()));
+  binding->SetJavaObject(jvm_.env(), jvm_.NewLocalInstance(jvm_.env(), kJavaBars));
+  binding->SetApplication(&application_);
+  binding->SetParent(&parent_);
+}
+
+HRESULT ObjectModelTest::CanUnloadNow() const {
+  return ExportOf<DllCanUnloadNowFn>(module_, "DllCanUnloadNow")();
+}
+
+Texts ObjectModelTest::JavaObjectsHeldByTheLibrary() const {
+  Texts held;
+  for (const std::string& ref : jvm_.GlobalRefs()) {
+    if (ref.compare(0, 6, "class ") != 0) held.push_back(ref);
+  }
+  // One reference per answer is the test's own.
+  for (const std::string& own : answered_) {
+    auto it = std::find(held.begin(), held.end(), own);
+    if (it != held.end()) held.erase(it);
+  }
+  return held;
+}
+
+void ObjectModelTest::TearDown() {
+  control_.reset();
+  controls_.reset();
+  bar_.reset();
+  bars_.reset();
+  EXPECT_EQ(Texts{}, jvm_.Problems());
+  EXPECT_EQ(0, jvm_.FrameDepth(jvm_.env()));
+  EXPECT_EQ(Texts{}, host_.Unexpected());
+  EXPECT_EQ(1, application_.refs) << "every reference to the application was released";
+  EXPECT_EQ(1, parent_.refs) << "every reference to the parent was released";
+  EXPECT_EQ(Texts{}, JavaObjectsHeldByTheLibrary())
+      << "the automation objects deleted their global references";
+  if (module_ != nullptr) {
+    EXPECT_EQ(S_OK, CanUnloadNow());
+    FreeLibrary(module_);
+  }
+  CoUninitialize();
+}
+
+void ObjectModelTest::MakeObjectModel() {
+  Answer(kJavaBars, "Add", AnswersObject(kJavaBar));
+  ASSERT_EQ(kEndResult, bars_->Add(Missing(), Missing(), Missing(), Missing(), bar_.put()));
+  Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
+  ASSERT_EQ(kEndResult, bar_->get_Controls(controls_.put()));
+  Answer(kJavaControls, "Item", AnswersObject(kJavaControl));
+  ASSERT_EQ(kEndResult, controls_->get_Item(I2(1), control_.put()));
+  ASSERT_TRUE(bar_ && controls_ && control_);
+  ClearCalls();
+}
+
+jobject ObjectModelTest::Answer(const char* javaClass, const char* method,
+                                const JavaAnswer& answer) {
+  jobject made = nullptr;
+  if (answer.kind == JavaAnswer::kObject) {
+    made = jvm_.NewGlobalInstance(answer.javaClass);
+    answered_.push_back(jvm_.Describe(made, false));
+  }
+  jvm_.OnCall(javaClass, method, [answer, made](JavaCallContext& call) {
+    jvalue v{};
+    switch (answer.kind) {
+      case JavaAnswer::kObject: v.l = made; break;
+      case JavaAnswer::kBool: v.z = static_cast<jboolean>(answer.value); break;
+      case JavaAnswer::kInt: v.i = answer.value; break;
+      case JavaAnswer::kString: v.l = call.jvm.NewLocalString(call.env, answer.text); break;
+      case JavaAnswer::kThrow: call.jvm.Throw(call.env, answer.javaClass); break;
+      default: break;
+    }
+    return v;
+  });
+  return made;
+}
+
+Texts ObjectModelTest::JavaCalls() const {
+  Texts out;
+  for (const JniCall& call : jvm_.Calls()) {
+    // A member's own call; the boxing of a numeric index (CallStatic...) is not one.
+    if (call.function.compare(0, 4, "Call") == 0 && call.function.compare(0, 10, "CallStatic") != 0)
+      out.push_back(call.text);
+  }
+  return out;
+}
+
+void ObjectModelTest::ClearCalls() {
+  jvm_.ClearCalls();
+  host_.ClearCalls();
+  pendingAtEnd_.clear();
+}
+
+std::string ObjectModelTest::JavaOf(IUnknown* object) const {
+  ComPtr<IJavaObject> binding;
+  if (object == nullptr || FAILED(object->QueryInterface(IID_IJavaObject, binding.put_void())))
+    return "not bound";
+  JNIEnv* env = nullptr;
+  jobject javaObject = nullptr;
+  binding->GetJavaObject(&env, &javaObject);
+  return jvm_.Describe(javaObject, false);
+}
+
+std::string ObjectModelTest::Describe(IUnknown* object, bool binding) const {
+  if (object == nullptr) return "null";
+  if (object == static_cast<IDispatch*>(const_cast<TestDispatch*>(&application_)))
+    return application_.name;
+  if (object == static_cast<IDispatch*>(const_cast<TestDispatch*>(&parent_))) return parent_.name;
+  const struct {
+    const IID* iid;
+    const char* name;
+  } kinds[] = {{&IID__CommandBars, "CommandBars"},
+               {&IID_CommandBar, "CommandBar"},
+               {&IID_CommandBarControls, "CommandBarControls"},
+               {&IID_CommandBarControl, "CommandBarControl"}};
+  std::string text = "unknown";
+  for (const auto& kind : kinds) {
+    ComPtr<IUnknown> probe;
+    if (SUCCEEDED(object->QueryInterface(*kind.iid, probe.put_void()))) {
+      text = std::string(kind.name) + " " + JavaOf(object);
+      break;
+    }
+  }
+  if (!binding) return text;
+  ComPtr<IJavaObject> bound;
+  if (FAILED(object->QueryInterface(IID_IJavaObject, bound.put_void()))) return text;
+  ComPtr<IDispatch> application, parent;
+  bound->GetApplication(application.put());
+  bound->GetParent(parent.put());
+  return text + " (application: " + Describe(application.get()) +
+         ", parent: " + Describe(parent.get()) + ")";
+}
+
+namespace {
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+std::string Utf16ToDisplay(const OLECHAR* text, UINT length) {
+  std::string out;
+  for (UINT i = 0; i < length; ++i) {
+    const unsigned c = text[i];
+    if (c >= 0x20 && c < 0x7F) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[8];
+      snprintf(buf, sizeof buf, "\\u%04X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+}  // namespace
+
+IUnknown* ObjectModelTest::ObjectOfClass(const std::string& javaClass) const {
+  if (javaClass == kJavaBars) return bars_.get();
+  if (javaClass == kJavaBar) return bar_.get();
+  if (javaClass == kJavaControls) return controls_.get();
+  if (javaClass == kJavaControl) return control_.get();
+  return nullptr;
+}
+
+std::string ObjectModelTest::WhatWasWritten(const MemberOut& out) const {
+  Texts parts;
+  if (out.object != Sentinel<IDispatch>()) parts.push_back("object: " + Describe(out.object, true));
+  if (out.flag != 0x1234) {
+    parts.push_back(std::string("flag: ") +
+                    (out.flag == VARIANT_TRUE    ? "VARIANT_TRUE"
+                     : out.flag == VARIANT_FALSE ? "VARIANT_FALSE"
+                                                 : std::to_string(out.flag)));
+  }
+  if (out.number != 0x5A5A5A5A) parts.push_back("number: " + std::to_string(out.number));
+  if (out.text != reinterpret_cast<BSTR>(Sentinel<OLECHAR>())) {
+    parts.push_back(out.text == nullptr
+                        ? std::string("text: null")
+                        : "text: \"" + Utf16ToDisplay(out.text, SysStringLen(out.text)) + "\"");
+  }
+  if (parts.empty()) return "nothing written";
+  std::string joined = parts[0];
+  for (size_t i = 1; i < parts.size(); ++i) joined += "; " + parts[i];
+  return joined;
+}
+
+void ObjectModelTest::CheckMember(const MemberRow& row) {
+  SCOPED_TRACE(row.name);
+  IUnknown* self = ObjectOfClass(row.javaClass);
+  ASSERT_NE(nullptr, self) << "MakeObjectModel first";
+  const jobject answered = Answer(row.javaClass, row.javaMethod, row.answer);
+  ClearCalls();
+  MemberOut out;
+  const HRESULT hr = row.call(objects(), out);
+
+  std::string javaCall = row.javaCall;
+  std::string written = row.written;
+  ReplaceAll(javaCall, "{self}", "global " + JavaOf(self));
+  ReplaceAll(written, "{result}", answered != nullptr ? jvm_.Describe(answered, false) : "?");
+  ReplaceAll(written, "{self}", JavaOf(self));
+  EXPECT_EQ(row.javaCall.empty() ? Texts{} : Texts{javaCall}, JavaCalls());
+  EXPECT_EQ(written, WhatWasWritten(out));
+  EXPECT_EQ(row.result, hr);
+
+  Texts ops = {"GetJavaContext"};
+  const bool bound = out.object != Sentinel<IDispatch>() && out.object != nullptr;
+  if (bound) ops.insert(ops.end(), {"BindObject", "EndJavaCall"});
+  if (hr == kEndResult) ops.push_back("EndJavaCall");
+  EXPECT_EQ(ops, host_.OpNames());
+  EXPECT_EQ(0, jvm_.FrameDepth(jvm_.env()));
+}
+
+}  // namespace vanu_test

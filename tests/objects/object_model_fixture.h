@@ -1,0 +1,209 @@
+// The command-bar object model of the built Vanu.dll under Wine, driven with the fake JVM and
+// the fake host: InitServices with both, a CommandBars bound the way a host binds it, and the
+// bar, controls collection and control reached from it through the object model itself.
+//
+// Every test ends with the JVM's problem list empty, every local frame closed, no unexpected
+// host call, nothing left locking the module (DllCanUnloadNow S_OK) and no global reference
+// but the kept classes'.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "com_ptr.h"
+#include "fake_java_host.h"
+#include "fake_jvm.h"
+#include "vanu_test_support.h"
+#include "vanu_typelib.h"
+
+namespace vanu_test {
+
+using Texts = std::vector<std::string>;
+
+extern const char* const kJavaBars;     // vuradizode/ICommandBars
+extern const char* const kJavaBar;      // vuradizode/ICommandBar
+extern const char* const kJavaControls; // vuradizode/ICommandBarControls
+extern const char* const kJavaControl;  // vuradizode/ICommandBarControl
+
+// What EndJavaCall answers in the tests: a success other than S_OK, so that a member's result
+// shows whether it came from the host.
+constexpr HRESULT kEndResult = 0x00041234;
+
+// A small IDispatch standing for the host's application or a parent; it counts its references
+// and answers nothing else.
+class TestDispatch : public IDispatch {
+ public:
+  explicit TestDispatch(const char* name) : name(name) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(++refs); }
+  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(--refs); }
+  STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
+  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                    UINT*) override {
+    return E_NOTIMPL;
+  }
+  const char* name;
+  LONG refs = 1;
+};
+
+// VARIANT arguments as automation clients pass them. None owns anything.
+VARIANT Missing();  // VT_ERROR, DISP_E_PARAMNOTFOUND
+VARIANT I2(short value);
+VARIANT I4(long value);
+VARIANT R8(double value);
+VARIANT Bool(VARIANT_BOOL value);
+VARIANT Str(BSTR value);  // VT_BSTR, the string stays the caller's
+VARIANT Empty();
+VARIANT ByRefI2(short* value);
+
+// A BSTR owned by the test.
+class Bstr {
+ public:
+  explicit Bstr(const wchar_t* text) : p_(SysAllocString(text)) {}
+  Bstr(const wchar_t* text, UINT length) : p_(SysAllocStringLen(text, length)) {}
+  ~Bstr() { SysFreeString(p_); }
+  Bstr(const Bstr&) = delete;
+  Bstr& operator=(const Bstr&) = delete;
+  operator BSTR() const { return p_; }
+
+ private:
+  BSTR p_;
+};
+
+// What a member wrote; each field is preset to a value no member writes.
+struct MemberOut {
+  IDispatch* object = Sentinel<IDispatch>();
+  VARIANT_BOOL flag = 0x1234;
+  int number = 0x5A5A5A5A;
+  BSTR text = reinterpret_cast<BSTR>(Sentinel<OLECHAR>());
+  ~MemberOut();
+};
+
+// The result kinds of the implemented members.
+enum class ResultKind { kObject, kBool, kInt, kString, kNone };
+
+// The objects a member may be called on.
+struct Objects {
+  _CommandBars* bars;
+  CommandBar* bar;
+  CommandBarControls* controls;
+  CommandBarControl* control;
+};
+
+// One implemented member: how it is called (with `out` null: every out-parameter null), the
+// object it is called on, and its result kind.
+struct Member {
+  const char* name;
+  const char* javaClass;  // the Java interface of the object it is called on
+  const char* javaMethod;
+  ResultKind result;
+  const char* javaResultClass;  // kObject: the Java interface of the object it gives
+  std::function<HRESULT(const Objects&, MemberOut*)> call;
+};
+// Every implemented member of the four classes that calls Java, with arguments that make it
+// call Java.
+const std::vector<Member>& ImplementedMembers();
+
+// How a Java method answers in a test.
+struct JavaAnswer {
+  enum Kind { kNothing, kObject, kNull, kBool, kInt, kString, kNullString, kThrow } kind = kNothing;
+  std::string javaClass;  // kObject: the class of the new object; kThrow: the exception's
+  jint value = 0;         // kBool, kInt
+  std::u16string text;    // kString
+};
+JavaAnswer AnswersNothing();
+JavaAnswer AnswersObject(const char* javaClass);
+JavaAnswer AnswersNull();
+JavaAnswer AnswersBool(jboolean value);
+JavaAnswer AnswersInt(jint value);
+JavaAnswer AnswersString(const std::u16string& text);
+JavaAnswer AnswersNullString();
+JavaAnswer Throws(const char* exceptionClass);
+
+// One call of an implemented member and what it must do: the Java method it calls and how Java
+// answers; the exact Java call expected ("" for none), with {self} standing for the Java object
+// of the object called; what the member writes (MemberOut described by WhatWasWritten, with
+// {result} standing for the Java object answered); and its result.
+struct MemberRow {
+  const char* name;
+  std::function<HRESULT(const Objects&, MemberOut&)> call;
+  const char* javaClass;  // the Java interface of the object called
+  const char* javaMethod;
+  JavaAnswer answer;
+  std::string javaCall;
+  std::string written;
+  HRESULT result = kEndResult;
+};
+
+class ObjectModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Runs in SetUp just before InitServices (a test may hide a class there).
+  virtual void BeforeInitServices() {}
+
+  // The bar, controls collection and control, made through CommandBars.Add, CommandBar.Controls
+  // and CommandBarControls.Item with Java answering new objects; calls are cleared afterwards.
+  void MakeObjectModel();
+  Objects objects() const { return {bars_.get(), bar_.get(), controls_.get(), control_.get()}; }
+
+  // Makes `method` of `javaClass` answer `answer` from now on. For an object answer, the
+  // object is made now and returned each time (a global reference the JVM keeps).
+  jobject Answer(const char* javaClass, const char* method, const JavaAnswer& answer);
+
+  // The Java calls of members (Call...Method, not the static boxing of an index) since the
+  // last ClearCalls, as the JVM recorded them.
+  Texts JavaCalls() const;
+  // Forgets the JVM's and the host's records.
+  void ClearCalls();
+
+  // A new CommandBars bound to a new Java object, application_ and parent_, as a host binds
+  // the one it hands to a client.
+  void CreateBoundCommandBars(ComPtr<_CommandBars>& bars);
+  // What the library's DllCanUnloadNow answers.
+  HRESULT CanUnloadNow() const;
+  // The Java objects that global references still hold, beside the kept classes and the
+  // objects the test's answers hold: those that automation objects did not let go.
+  Texts JavaObjectsHeldByTheLibrary() const;
+
+  // Runs `row` on the object model (MakeObjectModel first) and checks the Java call, what was
+  // written, the result and the host's calls: GetJavaContext, BindObject (and the binding's
+  // own EndJavaCall) for a new object, and EndJavaCall when the result is the host's.
+  void CheckMember(const MemberRow& row);
+  // "nothing written", or what changed in `out`: "object: <Describe with binding>",
+  // "flag: VARIANT_TRUE", "number: 42", "text: \"abc\"" or "text: null", joined by "; ".
+  std::string WhatWasWritten(const MemberOut& out) const;
+  // The object of the model whose Java interface is `javaClass`.
+  IUnknown* ObjectOfClass(const std::string& javaClass) const;
+
+  // "CommandBar vuradizode/ICommandBar#3" for an object of the model, the name for a
+  // TestDispatch, "null" for null; with `binding`, its application and parent follow.
+  std::string Describe(IUnknown* object, bool binding = false) const;
+  // The description of the Java object `object` stands for ("vuradizode/ICommandBars#1").
+  std::string JavaOf(IUnknown* object) const;
+
+  FakeJvm jvm_;
+  FakeJavaHost host_;
+  TestDispatch application_{"application"};
+  TestDispatch parent_{"parent"};
+  // The exceptions pending when the host got the environment back, in order.
+  Texts pendingAtEnd_;
+  // The Java objects that answers hold (global references the JVM keeps).
+  Texts answered_;
+  HMODULE module_ = nullptr;
+  ComPtr<_CommandBars> bars_;
+  ComPtr<CommandBar> bar_;
+  ComPtr<CommandBarControls> controls_;
+  ComPtr<CommandBarControl> control_;
+};
+
+}  // namespace vanu_test

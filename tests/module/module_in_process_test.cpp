@@ -13,6 +13,9 @@
 
 #include "command_bars.h"
 #include "document_properties.h"
+#include "fake_java_host.h"
+#include "fake_jvm.h"
+#include "java_method_tables_testing.h"
 #include "vanu_module.h"
 #include "vanu_test_support.h"
 #include "vanu_typelib.h"
@@ -46,6 +49,7 @@ void* operator new(std::size_t size) {
 
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID, REFIID, void**);
 extern "C" HRESULT WINAPI DllCanUnloadNow();
+extern "C" void WINAPI InitServices(IJavaHost*, JNIEnv*);
 
 namespace {
 
@@ -261,6 +265,55 @@ TEST_F(ModuleInProcessTest, TerminationCallbacksRunOnceAtShutDown) {
   _Module.Term();
   EXPECT_EQ(1, term::calls[0]) << "never twice";
   EXPECT_EQ(1, term::calls[1]);
+}
+
+// A member whose result object cannot be made hands the environment back (so that the host
+// can clear what is pending) and answers E_OUTOFMEMORY, with no binding and no object.
+TEST_F(ModuleInProcessTest, AResultObjectWithoutMemoryIsNeitherBoundNorHandedOut) {
+  vanu_test::FakeJvm jvm;
+  vanu_test::FakeJavaHost host;
+  jvm.DeclareCommandBarInterfaces();
+  vanu_test::BindThroughJavaObject(host);
+  InitServices(&host, jvm.env());
+  ComPtr<IClassFactory> factory;
+  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
+  ComPtr<_CommandBars> bars;
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()));
+  factory.reset();
+  ComPtr<IJavaObject> binding;
+  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.put_void()));
+  binding->SetJavaObject(jvm.env(), jvm.NewLocalInstance(jvm.env(), "vuradizode/ICommandBars"));
+  binding.reset();
+  jobject javaBar = jvm.NewGlobalInstance("vuradizode/ICommandBar");
+  jvm.OnCall("vuradizode/ICommandBars", "Add", [javaBar](vanu_test::JavaCallContext&) {
+    jvalue v{};
+    v.l = javaBar;
+    return v;
+  });
+  host.ClearCalls();
+  host.endJavaCallResult = HRESULT(0x00040123);
+
+  VARIANT missing;
+  VariantInit(&missing);
+  V_VT(&missing) = VT_ERROR;
+  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  CommandBar* bar = Sentinel<CommandBar>();
+  {
+    AllocationLimit none(0);
+    EXPECT_EQ(E_OUTOFMEMORY, bars->Add(missing, missing, missing, missing, &bar));
+    EXPECT_EQ(1, g_failedAllocations);
+  }
+  EXPECT_EQ(nullptr, bar);
+  EXPECT_EQ((std::vector<std::string>{"GetJavaContext", "EndJavaCall"}), host.OpNames());
+  EXPECT_EQ(0, jvm.FrameDepth(jvm.env()));
+  EXPECT_EQ(std::vector<std::string>{}, jvm.Problems());
+
+  bars.reset();
+  EXPECT_EQ(S_OK, DllCanUnloadNow());
+  // This process's other tests know no host and no tables.
+  g_javaHost = nullptr;
+  g_servicesStarted = false;
+  ForgetJavaMethodTablesForTesting();
 }
 
 }  // namespace

@@ -105,6 +105,15 @@ UserRegistration::UserRegistration(const std::wstring& dllPath) {
 
 UserRegistration::~UserRegistration() { RemoveUserRegistration(); }
 
+STDMETHODIMP TestDispatch::QueryInterface(REFIID iid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  *ppv = nullptr;
+  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
+  *ppv = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
 STDMETHODIMP CountingOuter::QueryInterface(REFIID iid, void** ppv) {
   queried.push_back(iid);
   if (ppv == nullptr) return E_POINTER;

@@ -70,6 +70,25 @@ class CountingOuter : public IUnknown {
   std::vector<IID> queried;
 };
 
+// A small IDispatch standing for the host's application or a parent; it counts its references
+// and answers nothing else.
+class TestDispatch : public IDispatch {
+ public:
+  explicit TestDispatch(const char* name) : name(name) {}
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
+  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(++refs); }
+  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(--refs); }
+  STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
+  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
+                    UINT*) override {
+    return E_NOTIMPL;
+  }
+  const char* name;
+  LONG refs = 1;
+};
+
 // A Java environment whose every function is a trap that counts the call, except
 // NewGlobalRef and DeleteGlobalRef, which record their arguments: a global reference is the
 // local reference's value with the top bit set.

@@ -10,15 +10,6 @@ const char* const kJavaBar = "vuradizode/ICommandBar";
 const char* const kJavaControls = "vuradizode/ICommandBarControls";
 const char* const kJavaControl = "vuradizode/ICommandBarControl";
 
-STDMETHODIMP TestDispatch::QueryInterface(REFIID iid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  *ppv = nullptr;
-  if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, IID_IDispatch)) return E_NOINTERFACE;
-  *ppv = static_cast<IDispatch*>(this);
-  AddRef();
-  return S_OK;
-}
-
 VARIANT Missing() {
   VARIANT v;
   VariantInit(&v);

@@ -36,25 +36,6 @@ extern const char* const kJavaControl;  // vuradizode/ICommandBarControl
 // shows whether it came from the host.
 constexpr HRESULT kEndResult = 0x00041234;
 
-// A small IDispatch standing for the host's application or a parent; it counts its references
-// and answers nothing else.
-class TestDispatch : public IDispatch {
- public:
-  explicit TestDispatch(const char* name) : name(name) {}
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override;
-  STDMETHOD_(ULONG, AddRef)() override { return static_cast<ULONG>(++refs); }
-  STDMETHOD_(ULONG, Release)() override { return static_cast<ULONG>(--refs); }
-  STDMETHOD(GetTypeInfoCount)(UINT*) override { return E_NOTIMPL; }
-  STDMETHOD(GetTypeInfo)(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHOD(GetIDsOfNames)(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHOD(Invoke)(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*,
-                    UINT*) override {
-    return E_NOTIMPL;
-  }
-  const char* name;
-  LONG refs = 1;
-};
-
 // VARIANT arguments as automation clients pass them. None owns anything.
 VARIANT Missing();  // VT_ERROR, DISP_E_PARAMNOTFOUND
 VARIANT I2(short value);

@@ -13,7 +13,24 @@ const char* OpName(FakeJavaHost::Op op) {
   return "?";
 }
 
+void FakeJavaHost::UseEnvOnThisThread(JNIEnv* env) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  threadEnvs_[std::this_thread::get_id()] = env;
+}
+
+JNIEnv* FakeJavaHost::ThreadEnv() const {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  auto it = threadEnvs_.find(std::this_thread::get_id());
+  return it != threadEnvs_.end() ? it->second : nullptr;
+}
+
+void FakeJavaHost::CheckThreadEnv(const char* op, JNIEnv* env) {
+  JNIEnv* mine = ThreadEnv();
+  if (mine != nullptr && env != mine) RecordUnexpected((std::string(op) + " with another thread's environment").c_str());
+}
+
 HRESULT FakeJavaHost::EndJavaCall(JNIEnv* env) {
+  CheckThreadEnv("EndJavaCall", env);
   // A host looks at the exception state of the environment it is handed back.
   NoteExceptionLookedAt(env);
   {
@@ -28,6 +45,7 @@ HRESULT FakeJavaHost::EndJavaCall(JNIEnv* env) {
 
 HRESULT FakeJavaHost::BindObject(JNIEnv* env, jobject javaResult, IDispatch* newObject,
                                  IDispatch* application, IDispatch* parent) {
+  CheckThreadEnv("BindObject", env);
   {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
     Call call{Op::BindObject};
@@ -47,7 +65,7 @@ HRESULT FakeJavaHost::GetJavaContext(IJavaObject* object, JNIEnv** env, jobject*
   call.object = object;
   call.envOnEntry = env != nullptr ? *env : nullptr;
   if (SUCCEEDED(getJavaContextResult)) {
-    JNIEnv* givenEnv = contextEnv;
+    JNIEnv* givenEnv = ThreadEnv() != nullptr ? ThreadEnv() : contextEnv;
     jobject givenObject = nullptr;
     if (contextObject) {
       givenObject = contextObject(object);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <thread>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,6 +41,11 @@ class FakeJavaHost : public IJavaHost {
   JNIEnv* contextEnv = nullptr;
   std::function<jobject(IJavaObject*)> contextObject;
 
+  // From now on GetJavaContext gives `env` on the calling thread, before contextEnv and the
+  // object's own; EndJavaCall and BindObject called on this thread with another environment
+  // are reported in Unexpected().
+  void UseEnvOnThisThread(JNIEnv* env);
+
   // Called by BindObject after recording, if set: the host's work of binding.
   std::function<void(JNIEnv*, jobject, IDispatch*, IDispatch*, IDispatch*)> onBindObject;
   // Called by EndJavaCall after recording, if set (e.g. to look at or clear an exception).
@@ -68,7 +75,12 @@ class FakeJavaHost : public IJavaHost {
 
  private:
   void RecordUnexpected(const char* slot);
+  // The environment registered for the calling thread, or null.
+  JNIEnv* ThreadEnv() const;
+  void CheckThreadEnv(const char* op, JNIEnv* env);
+
   mutable std::recursive_mutex mutex_;
+  std::map<std::thread::id, JNIEnv*> threadEnvs_;
   std::vector<Call> calls_;
   std::vector<std::string> unexpected_;
 };

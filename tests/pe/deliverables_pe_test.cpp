@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <set>
 #include <string>
 
@@ -62,6 +63,21 @@ TEST(DeliverablesPeTest, VanuExportsExactlyTheFiveEntryPoints) {
   EXPECT_EQ(expected, exports);
   EXPECT_EQ(expected.size(), image.exports.size());
   ExpectSystemImportsOnly(image, "Vanu.dll");
+}
+
+// What users receive carries no debug information: it stands in <file>.debug beside the
+// shipped file, which names it in its .gnu_debuglink section.
+TEST(DeliverablesPeTest, ShippedFilesCarryNoDebugInformation) {
+  for (const char* name : {"setup.exe", "Vanu.dll"}) {
+    SCOPED_TRACE(name);
+    const PeImage image = Load(name);
+    ASSERT_FALSE(image.sections.empty());
+    for (const std::string& section : image.sections)
+      EXPECT_NE(0u, section.rfind(".debug", 0)) << section;
+    EXPECT_EQ(1, std::count(image.sections.begin(), image.sections.end(), ".gnu_debuglink"));
+    std::ifstream debug(kBinDir + "/" + name + ".debug", std::ios::binary | std::ios::ate);
+    EXPECT_TRUE(debug.good() && debug.tellg() > 0) << "the debug information beside it";
+  }
 }
 
 // The resource of `type` and `name`, or null.

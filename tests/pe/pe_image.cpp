@@ -152,16 +152,36 @@ bool ParsePeImage(const std::vector<std::uint8_t>& bytes, PeImage& image, std::s
   if (dirCount >= 2) r.U32(dirs + 8, importRva);
   if (dirCount >= 3) r.U32(dirs + 16, resourceRva);
 
+  // A section name longer than eight characters is "/<offset>" into the COFF string table,
+  // which follows the symbol table.
+  std::uint32_t symbolTable = 0, symbolCount = 0;
+  r.U32(coff + 8, symbolTable);
+  r.U32(coff + 12, symbolCount);
+  const std::size_t strings = std::size_t{symbolTable} + std::size_t{symbolCount} * 18;
+
   std::vector<Section> sections;
+  image.sections.clear();
   const std::size_t table = opt + optionalSize;
   for (std::size_t i = 0; i < sectionCount; ++i) {
     Section s{};
     const std::size_t at = table + i * 40;
-    if (!r.U32(at + 8, s.size) || !r.U32(at + 12, s.rva) || !r.U32(at + 16, s.fileSize) ||
-        !r.U32(at + 20, s.fileOffset)) {
+    std::vector<std::uint8_t> rawName;
+    if (!r.Bytes(at, 8, rawName) || !r.U32(at + 8, s.size) || !r.U32(at + 12, s.rva) ||
+        !r.U32(at + 16, s.fileSize) || !r.U32(at + 20, s.fileOffset)) {
       error = "truncated section table";
       return false;
     }
+    std::string name(rawName.begin(), rawName.end());
+    name = name.substr(0, name.find('\0'));
+    if (name.size() > 1 && name[0] == '/' && symbolTable != 0) {
+      std::string longName;
+      if (!r.CString(strings + std::stoul(name.substr(1)), longName)) {
+        error = "section name outside the string table";
+        return false;
+      }
+      name = longName;
+    }
+    image.sections.push_back(name);
     sections.push_back(s);
   }
 

@@ -28,6 +28,7 @@ struct PeImage {
   std::vector<PeExport> exports;     // named exports with their ordinals
   std::vector<std::string> imports;  // imported DLL names, as written
   std::vector<PeResource> resources; // every resource of the three-level directory
+  std::vector<std::string> sections; // section names, long ones read from the string table
 };
 
 // Parses `bytes`; on failure returns false and sets `error`.

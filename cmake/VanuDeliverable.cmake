@@ -1,0 +1,18 @@
+# vanu_deliverable(<target>): the shipped form of setup.exe and Vanu.dll. Sections that nothing
+# references are dropped at link time (every Windows object is compiled with function and data
+# sections), the C++ run-time's failure reports are the small ones of runtime/, and the debug
+# information moves out of the shipped file into <file>.debug beside it, which the file names
+# in its .gnu_debuglink section for debuggers.
+function(vanu_deliverable target)
+  target_sources(${target} PRIVATE $<TARGET_OBJECTS:vanu_compact_runtime>)
+  target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
+            $<TARGET_FILE_NAME:${target}>.debug
+    COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE_NAME:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE_NAME:${target}>.debug
+            $<TARGET_FILE_NAME:${target}>
+    WORKING_DIRECTORY $<TARGET_FILE_DIR:${target}>
+    COMMENT "shipped form of ${target}: debug information in $<TARGET_FILE_NAME:${target}>.debug"
+    VERBATIM)
+endfunction()

@@ -1,5 +1,7 @@
 #include "contract_ids.h"
 
+#include <string>
+
 namespace vanu_check {
 
 namespace contract = vanu_java_contract;
@@ -33,5 +35,29 @@ ContractIds LookUpContract(JavaCalls& java) {
 }
 
 #undef VANU_CHECK_LOOKUP
+
+#define VANU_CHECK_CALLED(table, field, name, signature) \
+  checks.Expect(java.Called(ids.field), std::string(#table) + "." + name + " was not called");
+
+void ExpectEveryMethodCalled(const ContractIds& all, const JavaCalls& java, Checks& checks) {
+  {
+    const auto& ids = all.bars;
+    VANU_JAVA_COMMAND_BARS_METHODS(VANU_CHECK_CALLED)
+  }
+  {
+    const auto& ids = all.bar;
+    VANU_JAVA_COMMAND_BAR_METHODS(VANU_CHECK_CALLED)
+  }
+  {
+    const auto& ids = all.controls;
+    VANU_JAVA_COMMAND_BAR_CONTROLS_METHODS(VANU_CHECK_CALLED)
+  }
+  {
+    const auto& ids = all.control;
+    VANU_JAVA_COMMAND_BAR_CONTROL_METHODS(VANU_CHECK_CALLED)
+  }
+}
+
+#undef VANU_CHECK_CALLED
 
 }  // namespace vanu_check

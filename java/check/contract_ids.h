@@ -36,4 +36,7 @@ struct ContractIds {
 // are then skipped). The local class references stay in the caller's frame.
 ContractIds LookUpContract(JavaCalls& java);
 
+// Fails once for each method of the contract that no call has gone through.
+void ExpectEveryMethodCalled(const ContractIds& ids, const JavaCalls& java, Checks& checks);
+
 }  // namespace vanu_check

@@ -34,30 +34,35 @@ jmethodID JavaCalls::StaticMethod(jclass cls, const char* name, const char* sign
 // A call through a method that was not found is never made: the lookup failed already.
 jobject JavaCalls::Object(jobject self, jmethodID method, JArgs args) {
   if (method == nullptr) return nullptr;
+  called_.insert(method);
   jobject result = env_->CallObjectMethodA(self, method, args.begin());
   return AfterCall() ? result : nullptr;
 }
 
 bool JavaCalls::Boolean(jobject self, jmethodID method, JArgs args) {
   if (method == nullptr) return false;
+  called_.insert(method);
   jboolean result = env_->CallBooleanMethodA(self, method, args.begin());
   return AfterCall() && result != JNI_FALSE;
 }
 
 jint JavaCalls::Int(jobject self, jmethodID method, JArgs args) {
   if (method == nullptr) return 0;
+  called_.insert(method);
   jint result = env_->CallIntMethodA(self, method, args.begin());
   return AfterCall() ? result : 0;
 }
 
 void JavaCalls::Void(jobject self, jmethodID method, JArgs args) {
   if (method == nullptr) return;
+  called_.insert(method);
   env_->CallVoidMethodA(self, method, args.begin());
   AfterCall();
 }
 
 jobject JavaCalls::StaticObject(jclass cls, jmethodID method, JArgs args) {
   if (method == nullptr) return nullptr;
+  called_.insert(method);
   jobject result = env_->CallStaticObjectMethodA(cls, method, args.begin());
   return AfterCall() ? result : nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "checks.h"
@@ -62,6 +63,9 @@ class JavaCalls {
   jobject Boxed(jint value);
   bool Same(jobject a, jobject b) { return env_->IsSameObject(a, b) == JNI_TRUE; }
 
+  // Whether a call through `method` has been made.
+  bool Called(jmethodID method) const { return called_.count(method) != 0; }
+
  private:
   // Looks at the exception state after a JNI call that may throw; true when none was pending.
   bool AfterCall();
@@ -72,6 +76,7 @@ class JavaCalls {
   const char* expectedThrow_ = nullptr;
   jclass integerClass_ = nullptr;  // a global reference, made on first use
   jmethodID integerValueOf_ = nullptr;
+  std::set<jmethodID> called_;
 };
 
 // A local frame for the length of a scope.

@@ -403,6 +403,9 @@ void CheckModelAsTheLibraryCallsIt(JavaCalls& java, Checks& checks) {
   BarControlsAndControls(walk, root);
   FindControls(walk, root);
 
+  checks.Step("the contract's methods");
+  ExpectEveryMethodCalled(walk.ids, java, checks);
+
   checks.Step("the model's state at the end");
   std::optional<std::u16string> state = java.Text(static_cast<jstring>(
       java.StaticObject(walk.model.application, walk.model.describe, {JRef(root)})));

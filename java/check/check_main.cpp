@@ -24,12 +24,12 @@ namespace {
 using vanu_check::Checks;
 using vanu_check::JavaCalls;
 
-struct CheckSpec {
+struct CheckEntry {
   std::function<void(JavaCalls&, Checks&)> run;
   bool expectsWarning;  // the check makes a slip on purpose
 };
 
-const std::map<std::string, CheckSpec> kChecks = {
+const std::map<std::string, CheckEntry> kChecks = {
     {"contract", {vanu_check::CheckContractResolves, false}},
     {"model", {vanu_check::CheckModelAsTheLibraryCallsIt, false}},
     {"slip", {vanu_check::MakeOneJniSlip, true}},

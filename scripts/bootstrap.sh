@@ -13,7 +13,7 @@ packages=(
   libwine-dev                # Wine's IDL files for widl (oaidl.idl, ocidl.idl, ...)
   xvfb xauth                 # a display for windowed tests
   googletest                 # GoogleTest sources, built by us for both configurations
-  openjdk-17-jdk-headless    # jni.h
+  openjdk-17-jdk-headless    # jni.h, javac and the JVM of the Java contract check
   clang-14 libclang-rt-14-dev  # libFuzzer
   cmake ninja-build g++ util-linux python3
   imagemagick x11-apps       # screenshots of the trace window (demo)

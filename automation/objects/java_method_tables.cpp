@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <new>
 
+#include "java_contract.h"
 #include "java_host.h"
 
 CommandBarsMethods* g_commandBarsMethods = nullptr;
@@ -22,38 +23,28 @@ struct MethodLookup {
   const char* signature;
 };
 
-// The lookups of each table, in the order in which they are made.
+// The lookups of each table, in the order in which they are made (java_contract.h).
+#define VANU_METHOD_LOOKUP(table, field, name, signature) {&table::field, name, signature},
 const MethodLookup<CommandBarsMethods> kCommandBarsLookups[] = {
-    {&CommandBarsMethods::Add, "Add", "(Ljava/lang/String;IZZ)Lvanuoffice/ICommandBar;"},
-    {&CommandBarsMethods::getActionControl, "getActionControl", "()Lvanuoffice/ICommandBarControl;"},
-    {&CommandBarsMethods::getAdaptiveMenus, "getAdaptiveMenus", "()Z"},
-    {&CommandBarsMethods::setAdaptiveMenus, "setAdaptiveMenus", "(Z)V"},
-    {&CommandBarsMethods::Item, "Item", "(Ljava/lang/Object;)Lvanuoffice/ICommandBar;"},
-    {&CommandBarsMethods::FindControl, "FindControl",
-     "(IILjava/lang/String;Z)Lvanuoffice/ICommandBarControl;"},
-};
+    VANU_JAVA_COMMAND_BARS_METHODS(VANU_METHOD_LOOKUP)};
 const MethodLookup<CommandBarMethods> kCommandBarLookups[] = {
-    {&CommandBarMethods::getControls, "getControls", "()Lvanuoffice/ICommandBarControls;"},
-    {&CommandBarMethods::FindControl, "FindControl",
-     "(IILjava/lang/Object;ZZ)Lvanuoffice/ICommandBarControl;"},
-    {&CommandBarMethods::setVisible, "setVisible", "(Z)V"},
-    {&CommandBarMethods::getVisible, "getVisible", "()Z"},
-};
+    VANU_JAVA_COMMAND_BAR_METHODS(VANU_METHOD_LOOKUP)};
 const MethodLookup<CommandBarControlsMethods> kCommandBarControlsLookups[] = {
-    {&CommandBarControlsMethods::Add, "Add", "(IILjava/lang/String;IZ)Lvanuoffice/ICommandBarControl;"},
-    {&CommandBarControlsMethods::Item, "Item", "(I)Lvanuoffice/ICommandBarControl;"},
-    {&CommandBarControlsMethods::getCount, "getCount", "()I"},
-};
+    VANU_JAVA_COMMAND_BAR_CONTROLS_METHODS(VANU_METHOD_LOOKUP)};
 const MethodLookup<CommandBarControlMethods> kCommandBarControlLookups[] = {
-    {&CommandBarControlMethods::getCaption, "getCaption", "()Ljava/lang/String;"},
-    {&CommandBarControlMethods::setCaption, "setCaption", "(Ljava/lang/String;)V"},
-    {&CommandBarControlMethods::getEnabled, "getEnabled", "()Z"},
-    {&CommandBarControlMethods::setEnabled, "setEnabled", "(Z)V"},
-    {&CommandBarControlMethods::getIndex, "getIndex", "()I"},
-    {&CommandBarControlMethods::getVisible, "getVisible", "()Z"},
-    {&CommandBarControlMethods::setVisible, "setVisible", "(Z)V"},
-    {&CommandBarControlMethods::Execute, "Execute", "()V"},
-};
+    VANU_JAVA_COMMAND_BAR_CONTROL_METHODS(VANU_METHOD_LOOKUP)};
+#undef VANU_METHOD_LOOKUP
+
+// A table is complete only when every one of its method IDs has been looked up, so each
+// list must name as many methods as the table has fields after `cls`.
+template <typename Table, size_t N>
+constexpr bool CoversEveryField(const MethodLookup<Table> (&)[N]) {
+  return sizeof(Table) == sizeof(jclass) + N * sizeof(jmethodID);
+}
+static_assert(CoversEveryField(kCommandBarsLookups));
+static_assert(CoversEveryField(kCommandBarLookups));
+static_assert(CoversEveryField(kCommandBarControlsLookups));
+static_assert(CoversEveryField(kCommandBarControlLookups));
 
 // A table under construction: kept here, with whatever it already holds, until it is
 // complete and published, so that a later build continues it instead of starting over.
@@ -129,11 +120,13 @@ bool BuildJavaMethodTables(JNIEnv* env) noexcept {
   }
   // Each step runs only if the one before it completed its table.
   bool complete =
-      BuildTable(env, g_commandBarsMethods, "vuradizode/ICommandBars", kCommandBarsLookups) &&
-      BuildTable(env, g_commandBarMethods, "vuradizode/ICommandBar", kCommandBarLookups) &&
-      BuildTable(env, g_commandBarControlsMethods, "vuradizode/ICommandBarControls",
+      BuildTable(env, g_commandBarsMethods, vanu_java_contract::kCommandBarsClass,
+                 kCommandBarsLookups) &&
+      BuildTable(env, g_commandBarMethods, vanu_java_contract::kCommandBarClass,
+                 kCommandBarLookups) &&
+      BuildTable(env, g_commandBarControlsMethods, vanu_java_contract::kCommandBarControlsClass,
                  kCommandBarControlsLookups) &&
-      BuildTable(env, g_commandBarControlMethods, "vuradizode/ICommandBarControl",
+      BuildTable(env, g_commandBarControlMethods, vanu_java_contract::kCommandBarControlClass,
                  kCommandBarControlLookups);
   // The host sees the environment after the lookups, with any exception they left pending.
   g_buildStoppedShort = !complete;

@@ -2,16 +2,21 @@
 #include "java_method_tables.h"
 #include "java_method_tables_testing.h"
 
+#include <atomic>
 #include <cstddef>
 #include <new>
 
 #include "java_contract.h"
 #include "java_host.h"
 
-CommandBarsMethods* g_commandBarsMethods = nullptr;
-CommandBarMethods* g_commandBarMethods = nullptr;
-CommandBarControlsMethods* g_commandBarControlsMethods = nullptr;
-CommandBarControlMethods* g_commandBarControlMethods = nullptr;
+namespace {
+
+// The published tables. A table is stored with release once it is complete, and read with
+// acquire, so that a thread that sees a table sees all of it; members read them without a lock.
+template <typename Table>
+std::atomic<Table*> g_published{nullptr};
+
+}  // namespace
 
 namespace {
 
@@ -55,12 +60,12 @@ Table* g_pending = nullptr;
 // still pending before it looks anything up.
 bool g_buildStoppedShort = false;
 
-// Completes `published` if it is still null. Returns false at the first null result, with
-// the table kept in g_pending<Table> for the next attempt.
+// Completes and publishes the table of its kind if it is not published yet. Returns false at
+// the first null result, with the table kept in g_pending<Table> for the next attempt.
 template <typename Table, size_t N>
-bool BuildTable(JNIEnv* env, Table*& published, const char* className,
+bool BuildTable(JNIEnv* env, const char* className,
                 const MethodLookup<Table> (&lookups)[N]) noexcept {
-  if (published != nullptr) return true;
+  if (g_published<Table>.load(std::memory_order_acquire) != nullptr) return true;
   Table*& pending = g_pending<Table>;
   if (pending == nullptr) {
     pending = new (std::nothrow) Table{};
@@ -79,33 +84,27 @@ bool BuildTable(JNIEnv* env, Table*& published, const char* className,
     if (id == nullptr) return false;
     pending->*lookup.field = id;
   }
-  published = pending;
+  g_published<Table>.store(pending, std::memory_order_release);
   pending = nullptr;
   return true;
 }
 
 }  // namespace
 
-bool JavaMethodTablesComplete() noexcept {
-  return g_commandBarsMethods != nullptr && g_commandBarMethods != nullptr &&
-         g_commandBarControlsMethods != nullptr && g_commandBarControlMethods != nullptr;
+template <class Table>
+const Table* JavaMethods() noexcept {
+  return g_published<Table>.load(std::memory_order_acquire);
 }
+template const CommandBarsMethods* JavaMethods<CommandBarsMethods>() noexcept;
+template const CommandBarMethods* JavaMethods<CommandBarMethods>() noexcept;
+template const CommandBarControlsMethods* JavaMethods<CommandBarControlsMethods>() noexcept;
+template const CommandBarControlMethods* JavaMethods<CommandBarControlMethods>() noexcept;
 
-template <>
-const CommandBarsMethods* JavaMethods<CommandBarsMethods>() noexcept {
-  return g_commandBarsMethods;
-}
-template <>
-const CommandBarMethods* JavaMethods<CommandBarMethods>() noexcept {
-  return g_commandBarMethods;
-}
-template <>
-const CommandBarControlsMethods* JavaMethods<CommandBarControlsMethods>() noexcept {
-  return g_commandBarControlsMethods;
-}
-template <>
-const CommandBarControlMethods* JavaMethods<CommandBarControlMethods>() noexcept {
-  return g_commandBarControlMethods;
+bool JavaMethodTablesComplete() noexcept {
+  return JavaMethods<CommandBarsMethods>() != nullptr &&
+         JavaMethods<CommandBarMethods>() != nullptr &&
+         JavaMethods<CommandBarControlsMethods>() != nullptr &&
+         JavaMethods<CommandBarControlMethods>() != nullptr;
 }
 
 bool BuildJavaMethodTables(JNIEnv* env) noexcept {
@@ -120,14 +119,10 @@ bool BuildJavaMethodTables(JNIEnv* env) noexcept {
   }
   // Each step runs only if the one before it completed its table.
   bool complete =
-      BuildTable(env, g_commandBarsMethods, vanu_java_contract::kCommandBarsClass,
-                 kCommandBarsLookups) &&
-      BuildTable(env, g_commandBarMethods, vanu_java_contract::kCommandBarClass,
-                 kCommandBarLookups) &&
-      BuildTable(env, g_commandBarControlsMethods, vanu_java_contract::kCommandBarControlsClass,
-                 kCommandBarControlsLookups) &&
-      BuildTable(env, g_commandBarControlMethods, vanu_java_contract::kCommandBarControlClass,
-                 kCommandBarControlLookups);
+      BuildTable(env, vanu_java_contract::kCommandBarsClass, kCommandBarsLookups) &&
+      BuildTable(env, vanu_java_contract::kCommandBarClass, kCommandBarLookups) &&
+      BuildTable(env, vanu_java_contract::kCommandBarControlsClass, kCommandBarControlsLookups) &&
+      BuildTable(env, vanu_java_contract::kCommandBarControlClass, kCommandBarControlLookups);
   // The host sees the environment after the lookups, with any exception they left pending.
   g_buildStoppedShort = !complete;
   if (g_javaHost != nullptr) g_javaHost->EndJavaCall(env);
@@ -135,18 +130,14 @@ bool BuildJavaMethodTables(JNIEnv* env) noexcept {
 }
 
 void ForgetJavaMethodTablesForTesting() noexcept {
-  delete g_commandBarsMethods;
-  delete g_commandBarMethods;
-  delete g_commandBarControlsMethods;
-  delete g_commandBarControlMethods;
+  delete g_published<CommandBarsMethods>.exchange(nullptr);
+  delete g_published<CommandBarMethods>.exchange(nullptr);
+  delete g_published<CommandBarControlsMethods>.exchange(nullptr);
+  delete g_published<CommandBarControlMethods>.exchange(nullptr);
   delete g_pending<CommandBarsMethods>;
   delete g_pending<CommandBarMethods>;
   delete g_pending<CommandBarControlsMethods>;
   delete g_pending<CommandBarControlMethods>;
-  g_commandBarsMethods = nullptr;
-  g_commandBarMethods = nullptr;
-  g_commandBarControlsMethods = nullptr;
-  g_commandBarControlMethods = nullptr;
   g_pending<CommandBarsMethods> = nullptr;
   g_pending<CommandBarMethods> = nullptr;
   g_pending<CommandBarControlsMethods> = nullptr;

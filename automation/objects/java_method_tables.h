@@ -26,11 +26,6 @@ struct CommandBarControlMethods {
       Execute;
 };
 
-extern CommandBarsMethods* g_commandBarsMethods;
-extern CommandBarMethods* g_commandBarMethods;
-extern CommandBarControlsMethods* g_commandBarControlsMethods;
-extern CommandBarControlMethods* g_commandBarControlMethods;
-
 // Builds, with `env`, the tables that are not complete yet, in the order CommandBars,
 // CommandBar, CommandBarControls, CommandBarControl (classes "vuradizode/ICommandBars", ...),
 // publishing each table's pointer as soon as that table is complete.

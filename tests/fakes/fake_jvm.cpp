@@ -1,6 +1,8 @@
 // The fake JVM's object model and its JNI function table.
 #include "fake_jvm.h"
 
+#include "java_contract.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <type_traits>
@@ -974,31 +976,10 @@ void FakeJvm::OnCall(const std::string& className, const std::string& name,
 }
 
 void FakeJvm::DeclareCommandBarInterfaces() {
-  const char* bars = "vuradizode/ICommandBars";
-  DeclareMethod(bars, "getActionControl", "()Lvanuoffice/ICommandBarControl;");
-  DeclareMethod(bars, "getAdaptiveMenus", "()Z");
-  DeclareMethod(bars, "setAdaptiveMenus", "(Z)V");
-  DeclareMethod(bars, "Add", "(Ljava/lang/String;IZZ)Lvanuoffice/ICommandBar;");
-  DeclareMethod(bars, "FindControl", "(IILjava/lang/String;Z)Lvanuoffice/ICommandBarControl;");
-  DeclareMethod(bars, "Item", "(Ljava/lang/Object;)Lvanuoffice/ICommandBar;");
-  const char* bar = "vuradizode/ICommandBar";
-  DeclareMethod(bar, "getControls", "()Lvanuoffice/ICommandBarControls;");
-  DeclareMethod(bar, "FindControl", "(IILjava/lang/Object;ZZ)Lvanuoffice/ICommandBarControl;");
-  DeclareMethod(bar, "setVisible", "(Z)V");
-  DeclareMethod(bar, "getVisible", "()Z");
-  const char* controls = "vuradizode/ICommandBarControls";
-  DeclareMethod(controls, "Add", "(IILjava/lang/String;IZ)Lvanuoffice/ICommandBarControl;");
-  DeclareMethod(controls, "Item", "(I)Lvanuoffice/ICommandBarControl;");
-  DeclareMethod(controls, "getCount", "()I");
-  const char* control = "vuradizode/ICommandBarControl";
-  DeclareMethod(control, "getCaption", "()Ljava/lang/String;");
-  DeclareMethod(control, "setCaption", "(Ljava/lang/String;)V");
-  DeclareMethod(control, "getEnabled", "()Z");
-  DeclareMethod(control, "setEnabled", "(Z)V");
-  DeclareMethod(control, "getIndex", "()I");
-  DeclareMethod(control, "getVisible", "()Z");
-  DeclareMethod(control, "setVisible", "(Z)V");
-  DeclareMethod(control, "Execute", "()V");
+  for (const vanu_java_contract::InterfaceContract& contract : vanu_java_contract::kInterfaces) {
+    for (std::size_t i = 0; i < contract.methodCount; ++i)
+      DeclareMethod(contract.className, contract.methods[i].name, contract.methods[i].signature);
+  }
 }
 
 void FakeJvm::HideClass(const std::string& name, bool hidden) {

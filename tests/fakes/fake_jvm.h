@@ -96,8 +96,8 @@ class FakeJvm {
   // `signature` is empty).
   void OnCall(const std::string& className, const std::string& name, JavaMethodHandler handler,
               const std::string& signature = "");
-  // The four interfaces of package vuradizode the command-bar objects call, with their
-  // methods and signatures as the Java application offers them.
+  // The four interfaces of package vuradizode the command-bar objects call, with the methods
+  // and signatures of the Java contract (java_contract.h).
   void DeclareCommandBarInterfaces();
   // A hidden class is not found by FindClass (NoClassDefFoundError); a hidden method is
   // not found by GetMethodID (NoSuchMethodError). An undeclared one behaves the same.

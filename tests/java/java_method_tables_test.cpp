@@ -44,8 +44,8 @@ using vanu_test::FullTableBuildThrough;
 
 // Which tables are published, as four flags.
 std::vector<bool> Published() {
-  return {g_commandBarsMethods != nullptr, g_commandBarMethods != nullptr,
-          g_commandBarControlsMethods != nullptr, g_commandBarControlMethods != nullptr};
+  return {JavaMethods<CommandBarsMethods>() != nullptr, JavaMethods<CommandBarMethods>() != nullptr,
+          JavaMethods<CommandBarControlsMethods>() != nullptr, JavaMethods<CommandBarControlMethods>() != nullptr};
 }
 
 class JavaMethodTablesTest : public ::testing::Test {
@@ -92,10 +92,10 @@ TEST_F(JavaMethodTablesTest, FullBuildMakesExactlyTheseLookupsThenEndsTheJavaCal
 TEST_F(JavaMethodTablesTest, EachFieldHoldsItsOwnInterfacesMethod) {
   ASSERT_TRUE(BuildJavaMethodTables(jvm_.env()));
   struct Row { jclass cls; jmethodID id; const char* want; };
-  const CommandBarsMethods& bars = *g_commandBarsMethods;
-  const CommandBarMethods& bar = *g_commandBarMethods;
-  const CommandBarControlsMethods& controls = *g_commandBarControlsMethods;
-  const CommandBarControlMethods& control = *g_commandBarControlMethods;
+  const CommandBarsMethods& bars = *JavaMethods<CommandBarsMethods>();
+  const CommandBarMethods& bar = *JavaMethods<CommandBarMethods>();
+  const CommandBarControlsMethods& controls = *JavaMethods<CommandBarControlsMethods>();
+  const CommandBarControlMethods& control = *JavaMethods<CommandBarControlMethods>();
   const Row rows[] = {
       {bars.cls, bars.getActionControl, "vuradizode/ICommandBars.getActionControl()Lvanuoffice/ICommandBarControl;"},
       {bars.cls, bars.getAdaptiveMenus, "vuradizode/ICommandBars.getAdaptiveMenus()Z"},
@@ -129,10 +129,10 @@ TEST_F(JavaMethodTablesTest, EachFieldHoldsItsOwnInterfacesMethod) {
 
 TEST_F(JavaMethodTablesTest, ALaterBuildWithAnotherEnvironmentChangesNothingAndCallsNothing) {
   ASSERT_TRUE(BuildJavaMethodTables(jvm_.env()));
-  const CommandBarsMethods bars = *g_commandBarsMethods;
-  const CommandBarControlMethods control = *g_commandBarControlMethods;
-  const std::vector<const void*> pointers = {g_commandBarsMethods, g_commandBarMethods,
-                                             g_commandBarControlsMethods, g_commandBarControlMethods};
+  const CommandBarsMethods bars = *JavaMethods<CommandBarsMethods>();
+  const CommandBarControlMethods control = *JavaMethods<CommandBarControlMethods>();
+  const std::vector<const void*> pointers = {JavaMethods<CommandBarsMethods>(), JavaMethods<CommandBarMethods>(),
+                                             JavaMethods<CommandBarControlsMethods>(), JavaMethods<CommandBarControlMethods>()};
   jvm_.ClearCalls();
   host_.ClearCalls();
 
@@ -143,10 +143,10 @@ TEST_F(JavaMethodTablesTest, ALaterBuildWithAnotherEnvironmentChangesNothingAndC
   EXPECT_EQ(Texts{}, jvm_.CallTexts());
   EXPECT_EQ(Texts{}, other.CallTexts());
   EXPECT_EQ(Texts{}, host_.OpNames());
-  EXPECT_EQ(pointers, (std::vector<const void*>{g_commandBarsMethods, g_commandBarMethods,
-                                                 g_commandBarControlsMethods, g_commandBarControlMethods}));
-  EXPECT_EQ(0, std::memcmp(&bars, g_commandBarsMethods, sizeof bars));
-  EXPECT_EQ(0, std::memcmp(&control, g_commandBarControlMethods, sizeof control));
+  EXPECT_EQ(pointers, (std::vector<const void*>{JavaMethods<CommandBarsMethods>(), JavaMethods<CommandBarMethods>(),
+                                                 JavaMethods<CommandBarControlsMethods>(), JavaMethods<CommandBarControlMethods>()}));
+  EXPECT_EQ(0, std::memcmp(&bars, JavaMethods<CommandBarsMethods>(), sizeof bars));
+  EXPECT_EQ(0, std::memcmp(&control, JavaMethods<CommandBarControlMethods>(), sizeof control));
   EXPECT_EQ(4, jvm_.GlobalRefCount());
   EXPECT_EQ(Texts{}, other.Problems());
 }
@@ -250,8 +250,8 @@ TEST_F(JavaMethodTablesTest, ALaterBuildCompletesOnlyWhatIsMissing) {
   EXPECT_TRUE(JavaMethodTablesComplete());
   EXPECT_EQ(4, jvm_.GlobalRefCount());
   EXPECT_EQ("vuradizode/ICommandBar.getControls()Lvanuoffice/ICommandBarControls;",
-            jvm_.DescribeMethod(g_commandBarMethods->getControls));
-  EXPECT_EQ("vuradizode/ICommandBar.setVisible(Z)V", jvm_.DescribeMethod(g_commandBarMethods->setVisible));
+            jvm_.DescribeMethod(JavaMethods<CommandBarMethods>()->getControls));
+  EXPECT_EQ("vuradizode/ICommandBar.setVisible(Z)V", jvm_.DescribeMethod(JavaMethods<CommandBarMethods>()->setVisible));
 }
 
 TEST_F(JavaMethodTablesTest, ALaterBuildLooksForAMissingClassAgain) {

@@ -28,8 +28,25 @@ class JavaCallScope {
   // nothing else done. Then, when `localFrame`, a frame is opened; if that fails the
   // environment is handed back at once (the host can clear the OutOfMemoryError) and status()
   // is E_OUTOFMEMORY.
-  JavaCallScope(IJavaObject* self, bool methodsReady, bool localFrame) noexcept;
-  ~JavaCallScope();
+  JavaCallScope(IJavaObject* self, bool methodsReady, bool localFrame) noexcept {
+    m_host = g_javaHost;
+    if (m_host == nullptr || !methodsReady) {
+      m_status = E_UNEXPECTED;
+      return;
+    }
+    m_status = m_host->GetJavaContext(self, &m_env, &m_javaObject);
+    if (FAILED(m_status)) return;
+    m_status = S_OK;
+    if (m_env == nullptr) {
+      // A host that reports success owes an environment; without one nothing can be called.
+      m_status = E_UNEXPECTED;
+      return;
+    }
+    if (localFrame) OpenFrame();
+  }
+  ~JavaCallScope() {
+    if (m_framePushed) m_env->PopLocalFrame(nullptr);
+  }
   JavaCallScope(const JavaCallScope&) = delete;
   JavaCallScope& operator=(const JavaCallScope&) = delete;
 
@@ -44,13 +61,30 @@ class JavaCallScope {
 
   // Hands the environment to the host's EndJavaCall and returns its result. Once per scope:
   // a second call hands nothing back and returns E_UNEXPECTED.
-  HRESULT End() noexcept;
+  HRESULT End() noexcept {
+    if (m_ended) return E_UNEXPECTED;
+    m_ended = true;
+    return m_host->EndJavaCall(m_env);
+  }
 
   // An allocation of the member failed: hands the environment back (the host may clear a
   // pending OutOfMemoryError; its result is not used) and returns E_OUTOFMEMORY.
-  HRESULT OutOfMemory() noexcept;
+  HRESULT OutOfMemory() noexcept {
+    End();
+    return E_OUTOFMEMORY;
+  }
 
  private:
+  // Opens the local frame; when that fails, hands the environment back at once (no frame was
+  // opened, so none is closed) and sets status() to E_OUTOFMEMORY.
+  void OpenFrame() noexcept {
+    if (m_env->PushLocalFrame(kLocalFrameCapacity) < 0) {
+      m_status = OutOfMemory();
+      return;
+    }
+    m_framePushed = true;
+  }
+
   IJavaHost* m_host = nullptr;
   JNIEnv* m_env = nullptr;
   jobject m_javaObject = nullptr;

@@ -11,14 +11,7 @@
 
 namespace {
 
-// The published tables. A table is stored with release once it is complete, and read with
-// acquire, so that a thread that sees a table sees all of it; members read them without a lock.
-template <typename Table>
-std::atomic<Table*> g_published{nullptr};
-
-}  // namespace
-
-namespace {
+using java_method_tables_detail::g_published;
 
 // One method lookup: the table field it fills, the Java name and the JNI signature.
 template <typename Table>
@@ -90,15 +83,6 @@ bool BuildTable(JNIEnv* env, const char* className,
 }
 
 }  // namespace
-
-template <class Table>
-const Table* JavaMethods() noexcept {
-  return g_published<Table>.load(std::memory_order_acquire);
-}
-template const CommandBarsMethods* JavaMethods<CommandBarsMethods>() noexcept;
-template const CommandBarMethods* JavaMethods<CommandBarMethods>() noexcept;
-template const CommandBarControlsMethods* JavaMethods<CommandBarControlsMethods>() noexcept;
-template const CommandBarControlMethods* JavaMethods<CommandBarControlMethods>() noexcept;
 
 bool JavaMethodTablesComplete() noexcept {
   return JavaMethods<CommandBarsMethods>() != nullptr &&

@@ -4,6 +4,8 @@
 
 #include <jni.h>
 
+#include <atomic>
+
 // Each table starts with a global reference to its Java class, followed by one method ID
 // per Java method. A table pointer stays null until that table is complete, so a null
 // pointer means "not usable": a member that finds its table null must fail with an error
@@ -56,8 +58,17 @@ bool BuildJavaMethodTables(JNIEnv* env) noexcept;
 // True when all four table pointers are set.
 bool JavaMethodTablesComplete() noexcept;
 
+namespace java_method_tables_detail {
+// The published tables. A table is stored with release once it is complete and read with
+// acquire, so that a thread that sees a table sees all of it; members read them without a lock.
+template <class Table>
+inline std::atomic<Table*> g_published{nullptr};
+}  // namespace java_method_tables_detail
+
 // The published table of its kind (CommandBarsMethods, CommandBarMethods,
 // CommandBarControlsMethods or CommandBarControlMethods), or null while it is not complete.
 // What a caller sees through it is complete.
 template <class Table>
-const Table* JavaMethods() noexcept;
+inline const Table* JavaMethods() noexcept {
+  return java_method_tables_detail::g_published<Table>.load(std::memory_order_acquire);
+}

@@ -247,5 +247,59 @@ TEST_F(IncompleteTablesTest, MembersWithoutTheirTableFailWithoutAnyCall) {
   EXPECT_EQ(Texts{}, host_.OpNames());
 }
 
+// Fails every allocation of the COM task allocator while it is registered (a PreAlloc that
+// answers 0 makes the allocation fail); SysAllocStringLen takes its memory there.
+class FailingMallocSpy : public IMallocSpy {
+ public:
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMallocSpy)) {
+      *ppv = static_cast<IMallocSpy*>(this);
+      return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  STDMETHOD_(ULONG, AddRef)() override { return 2; }
+  STDMETHOD_(ULONG, Release)() override { return 1; }
+  STDMETHOD_(SIZE_T, PreAlloc)(SIZE_T) override {
+    ++failed;
+    return 0;
+  }
+  STDMETHOD_(void*, PostAlloc)(void* p) override { return p; }
+  STDMETHOD_(void*, PreFree)(void* p, BOOL) override { return p; }
+  STDMETHOD_(void, PostFree)(BOOL) override {}
+  STDMETHOD_(SIZE_T, PreRealloc)(void* p, SIZE_T size, void** out, BOOL) override {
+    *out = p;
+    return size;
+  }
+  STDMETHOD_(void*, PostRealloc)(void* p, BOOL) override { return p; }
+  STDMETHOD_(void*, PreGetSize)(void* p, BOOL) override { return p; }
+  STDMETHOD_(SIZE_T, PostGetSize)(SIZE_T size, BOOL) override { return size; }
+  STDMETHOD_(void*, PreDidAlloc)(void* p, BOOL) override { return p; }
+  STDMETHOD_(int, PostDidAlloc)(void*, BOOL, int actual) override { return actual; }
+  STDMETHOD_(void, PreHeapMinimize)() override {}
+  STDMETHOD_(void, PostHeapMinimize)() override {}
+  int failed = 0;
+};
+
+// A caption whose BSTR cannot be allocated is not copied anywhere: the member hands the
+// environment back and answers E_OUTOFMEMORY, and writes nothing.
+TEST_F(JavaCallFrameTest, ACaptionWithoutMemoryForItsStringWritesNothing) {
+  MakeObjectModel();
+  // A length no string of this process had before, so that no cached block serves it.
+  Answer(kJavaControl, "getCaption", AnswersString(std::u16string(777, u'x')));
+  ClearCalls();
+  FailingMallocSpy spy;
+  ASSERT_EQ(S_OK, CoRegisterMallocSpy(&spy));
+  MemberOut out;
+  const HRESULT hr = control_->get_Caption(&out.text);
+  CoRevokeMallocSpy();
+  EXPECT_EQ(1, spy.failed);
+  EXPECT_EQ(E_OUTOFMEMORY, hr);
+  EXPECT_EQ("nothing written", WhatWasWritten(out));
+  EXPECT_EQ((Texts{"GetJavaContext", "EndJavaCall"}), host_.OpNames());
+  EXPECT_EQ(Texts{}, jvm_.CallTexts("GetStringRegion")) << "nothing copied";
+}
+
 }  // namespace
 }  // namespace vanu_test

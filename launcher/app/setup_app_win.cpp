@@ -6,9 +6,13 @@
 #include "app/module_dir_win.h"
 #include "app/startup_decisions.h"
 #include "checks/platform_class_win.h"
-#include "checks/version_numbers.h"
+#include "checks/pre_install_decision.h"
+#include "checks/privilege_class_win.h"
+#include "checks/process_scanner_win.h"
+#include "checks/setup_environment_win.h"
 #include "engine/engine_checker_win.h"
 #include "launch/program_launch_win.h"
+#include "records/installation_records_win.h"
 
 namespace {
 
@@ -26,16 +30,6 @@ CString InstallDirOfTheApp() { return TheSetupApp().GetInstallDir(); }
 }  // namespace
 
 SetupApp::SetupApp() : moduleDir(GetModuleDir()) {}
-
-void SetupApp::WriteTrace(CString message) {
-  if (traceEnabled != 1) return;
-  traceDialog.AppendLine(message);
-}
-
-BOOL SetupApp::LaunchWithCompletionPipe(const CString& program, const CString& commandLine,
-                                        int /*flag: has no effect*/) {
-  return ::LaunchWithCompletionPipe(program, commandLine, InstallDirOfTheApp);
-}
 
 BOOL SetupApp::InitInstance() {
   // 1-2. One launcher at a time, and none while the suite's kernel runs. The "QMOSetup"
@@ -98,4 +92,75 @@ BOOL SetupApp::InitInstance() {
   }
   languageRes = nullptr;
   return FALSE;
+}
+
+void SetupApp::WriteTrace(CString message) {
+  if (traceEnabled != 1) return;
+  traceDialog.AppendLine(message);
+}
+
+// The pre-installation checks.
+
+BOOL SetupApp::NeedStartQMO() {
+  LanguageRes* texts = languageRes;
+  if (texts == nullptr) {
+    WriteTrace("NeedStartQMO = Start");
+    return FALSE;  // the main sequence always builds the texts first
+  }
+  // The texts stay in the language object, where "%p" is replaced for any later use.
+  const PreInstallTexts bound{texts->Error,       texts->Warning,          texts->Hint,
+                              texts->Privilege,   texts->ExistQmoPro,      texts->ExistFileConvert,
+                              texts->ExistVerNum, texts->InsVerNum,        texts->QmoName,
+                              texts->Msg00,       texts->Msg01,            texts->Msg02,
+                              texts->Msg03,       texts->Msg04,            texts->Msg05};
+  SetupEnvironment environment(*this);
+  return DecideNeedStartQMO(environment, bound) ? TRUE : FALSE;
+}
+
+BOOL SetupApp::HasInstallRights() {
+  const int platformClass = GetPlatformClass();
+  if (platformClass != 0) return TRUE;  // no token to test off the NT family
+  return InstallRightsFor(platformClass, GetPrivilegeClass()) ? TRUE : FALSE;
+}
+
+int SetupApp::NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) {
+  WriteTrace("NeedUnInstall = Start");
+  return CompareVersionCodes(offered, installed);
+}
+
+BOOL SetupApp::IsProcessRunning(CString name) { return ::IsProcessRunning(name) ? TRUE : FALSE; }
+
+// The installer's start.
+
+BOOL SetupApp::LaunchWithCompletionPipe(const CString& program, const CString& commandLine,
+                                        int /*flag: has no effect*/) {
+  return ::LaunchWithCompletionPipe(program, commandLine, InstallDirOfTheApp);
+}
+
+// The installation records.
+
+CString SetupApp::GetOldInstallDir() { return ReadEarlierProductFolder(); }
+
+CString SetupApp::GetInstallDir() { return ReadSuiteFolder(); }
+
+CString SetupApp::GetInstalledVersion() { return ReadSuiteVersion(); }
+
+CString SetupApp::GetProgramFilesDir() { return ReadProgramFilesFolder(); }
+
+CString SetupApp::GetOfferedVersion() { return ReadOfferedVersion(moduleDir); }
+
+CString SetupApp::GetProductCaption(const CString& folder, const CString& defaultText) {
+  return ReadProductCaption(folder, defaultText);
+}
+
+BOOL SetupApp::IsProductInstalled() { return HasSuiteFiles(GetInstallDir()) ? TRUE : FALSE; }
+
+BOOL SetupApp::IsOldProductInstalled() {
+  return HasEarlierProductFiles(GetOldInstallDir()) ? TRUE : FALSE;
+}
+
+BOOL SetupApp::HasSystemIniFiles() { return HasSuiteSystemIniFiles(GetInstallDir()) ? TRUE : FALSE; }
+
+BOOL SetupApp::IsInstallLogIntact() {
+  return ::IsInstallLogIntact(GetProgramFilesDir()) ? TRUE : FALSE;
 }

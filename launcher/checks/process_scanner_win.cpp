@@ -1,12 +1,11 @@
-// Whether a program of a given name runs: a Toolhelp snapshot of all processes, each
-// executable name upper-cased by the multibyte code page and searched for the name.
+#include "checks/process_scanner_win.h"
+
 #include <windows.h>
 #include <tlhelp32.h>
 #include <mbstring.h>
 
 #include <vector>
 
-#include "app/setup_app_win.h"
 #include "framework/scoped_handles_win.h"
 
 namespace {
@@ -24,9 +23,9 @@ std::vector<unsigned char> UpperCopy(const char* text, std::size_t length) {
 
 }  // namespace
 
-BOOL SetupApp::IsProcessRunning(CString name) {
+bool IsProcessRunning(const CString& name) {
   const ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.IsValid()) return FALSE;
+  if (!snapshot.IsValid()) return false;
   const std::vector<unsigned char> wanted = UpperCopy(name, name.GetLength());
 
   PROCESSENTRY32 entry = {};
@@ -37,7 +36,7 @@ BOOL SetupApp::IsProcessRunning(CString name) {
     std::size_t length = 0;
     while (length < sizeof entry.szExeFile && entry.szExeFile[length] != '\0') ++length;
     const std::vector<unsigned char> exe = UpperCopy(entry.szExeFile, length);
-    if (_mbsstr(exe.data(), wanted.data()) != nullptr) return TRUE;
+    if (_mbsstr(exe.data(), wanted.data()) != nullptr) return true;
   }
-  return FALSE;
+  return false;
 }

@@ -1,13 +1,10 @@
-// The pre-installation checks: the rights test, the comparison of the two versions' codes,
-// and SetupApp as the environment of the install decision (pre_install_decision.h).
+#include "checks/setup_environment_win.h"
+
 #include <windows.h>
 
 #include "app/message_box_win.h"
 #include "app/setup_app_win.h"
 #include "checks/platform_class_win.h"
-#include "checks/pre_install_decision.h"
-#include "checks/privilege_class_win.h"
-#include "checks/version_numbers.h"
 #include "launch/program_launch_win.h"
 #include "records/temp_folder_win.h"
 
@@ -17,82 +14,64 @@ static_assert(kWarningBoxStyle == (MB_OK | MB_ICONWARNING), "warning box");
 static_assert(kQuestionBoxStyle == (MB_YESNO | MB_ICONWARNING), "question box");
 static_assert(kAnswerNo == IDNO, "the No answer");
 
-BOOL SetupApp::HasInstallRights() {
-  const int platformClass = GetPlatformClass();
-  if (platformClass != 0) return TRUE;  // no token to test off the NT family
-  return InstallRightsFor(platformClass, GetPrivilegeClass()) ? TRUE : FALSE;
+void SetupEnvironment::WriteTrace(const CString& line) { app_.WriteTrace(line); }
+
+int SetupEnvironment::PlatformClass() { return GetPlatformClass(); }
+
+bool SetupEnvironment::HasInstallRights() { return app_.HasInstallRights() != FALSE; }
+
+void SetupEnvironment::EnsureLocalSettingsTemp() { ::EnsureLocalSettingsTemp(); }
+
+void SetupEnvironment::EnsureAppDataTemp() { ::EnsureAppDataTemp(); }
+
+bool SetupEnvironment::IsProcessRunning(const CString& name) {
+  return app_.IsProcessRunning(name) != FALSE;
 }
 
-int SetupApp::NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) {
-  WriteTrace("NeedUnInstall = Start");
-  return CompareVersionCodes(offered, installed);
+CString SetupEnvironment::SetupFolder() { return app_.moduleDir; }
+
+CString SetupEnvironment::GetOldInstallDir() { return app_.GetOldInstallDir(); }
+
+CString SetupEnvironment::GetInstallDir() { return app_.GetInstallDir(); }
+
+CString SetupEnvironment::GetInstalledVersion() { return app_.GetInstalledVersion(); }
+
+CString SetupEnvironment::GetOfferedVersion() { return app_.GetOfferedVersion(); }
+
+CString SetupEnvironment::GetProductCaption(const CString& folder, const CString& defaultText) {
+  return app_.GetProductCaption(folder, defaultText);
 }
 
-namespace {
+bool SetupEnvironment::IsProductInstalled() { return app_.IsProductInstalled() != FALSE; }
 
-// The real machine behind the install decision: SetupApp's records and trace window, and
-// the system's boxes, folders, files and programs.
-class SetupEnvironment : public PreInstallEnvironment {
- public:
-  explicit SetupEnvironment(SetupApp& app) : app_(app) {}
+bool SetupEnvironment::IsOldProductInstalled() { return app_.IsOldProductInstalled() != FALSE; }
 
-  void WriteTrace(const CString& line) override { app_.WriteTrace(line); }
-  int PlatformClass() override { return GetPlatformClass(); }
-  bool HasInstallRights() override { return app_.HasInstallRights() != FALSE; }
-  void EnsureLocalSettingsTemp() override { ::EnsureLocalSettingsTemp(); }
-  void EnsureAppDataTemp() override { ::EnsureAppDataTemp(); }
-  bool IsProcessRunning(const CString& name) override { return app_.IsProcessRunning(name) != FALSE; }
-  CString SetupFolder() override { return app_.moduleDir; }
-  CString GetOldInstallDir() override { return app_.GetOldInstallDir(); }
-  CString GetInstallDir() override { return app_.GetInstallDir(); }
-  CString GetInstalledVersion() override { return app_.GetInstalledVersion(); }
-  CString GetOfferedVersion() override { return app_.GetOfferedVersion(); }
-  CString GetProductCaption(const CString& folder, const CString& defaultText) override {
-    return app_.GetProductCaption(folder, defaultText);
-  }
-  bool IsProductInstalled() override { return app_.IsProductInstalled() != FALSE; }
-  bool IsOldProductInstalled() override { return app_.IsOldProductInstalled() != FALSE; }
-  bool HasSystemIniFiles() override { return app_.HasSystemIniFiles() != FALSE; }
-  bool IsInstallLogIntact() override { return app_.IsInstallLogIntact() != FALSE; }
-  int ShowBox(const CString& text, const CString& caption, unsigned style) override {
-    return ShowMessageBox(text, caption, style);
-  }
-  void ShellLaunch(const CString& program, const CString& parameters, bool showErrors,
-                   bool wait) override {
-    ::ShellLaunch(program, parameters, showErrors, wait);
-  }
-  CString TempPath() override {
-    char buffer[MAX_PATH + 1] = {};  // 260 bytes for the path, one zero byte to spare
-    const DWORD length = GetTempPathA(MAX_PATH, buffer);
-    if (length == 0 || length >= MAX_PATH) return CString();  // failed, or did not fit
-    return CString(buffer, length);
-  }
-  bool CopyFileReplacing(const CString& from, const CString& to) override {
-    return CopyFileA(from, to, FALSE) != FALSE;
-  }
-  void RemoveFile(const CString& path) override { ::DeleteFileA(path); }
-  int NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) override {
-    return app_.NeedUnInstall(offered, installed);
-  }
+bool SetupEnvironment::HasSystemIniFiles() { return app_.HasSystemIniFiles() != FALSE; }
 
- private:
-  SetupApp& app_;
-};
+bool SetupEnvironment::IsInstallLogIntact() { return app_.IsInstallLogIntact() != FALSE; }
 
-}  // namespace
+int SetupEnvironment::ShowBox(const CString& text, const CString& caption, unsigned style) {
+  return ShowMessageBox(text, caption, style);
+}
 
-BOOL SetupApp::NeedStartQMO() {
-  LanguageRes* texts = languageRes;
-  if (texts == nullptr) {
-    WriteTrace("NeedStartQMO = Start");
-    return FALSE;  // the main sequence always builds the texts first
-  }
-  // The texts stay in the language object, where "%p" is replaced for any later use.
-  const PreInstallTexts bound{texts->Error,       texts->Warning,          texts->Hint,
-                              texts->Privilege,   texts->ExistQmoPro,      texts->ExistFileConvert,
-                              texts->ExistVerNum, texts->InsVerNum,        texts->QmoName,
-                              texts->Msg00,       texts->Msg01,            texts->Msg02,
-                              texts->Msg03,       texts->Msg04,            texts->Msg05};
-  SetupEnvironment environment(*this);
-  return DecideNeedStartQMO(environment, bound) ? TRUE : FALSE;
+void SetupEnvironment::ShellLaunch(const CString& program, const CString& parameters,
+                                   bool showErrors, bool wait) {
+  ::ShellLaunch(program, parameters, showErrors, wait);
+}
+
+CString SetupEnvironment::TempPath() {
+  char buffer[MAX_PATH + 1] = {};  // 260 bytes for the path, one zero byte to spare
+  const DWORD length = GetTempPathA(MAX_PATH, buffer);
+  if (length == 0 || length >= MAX_PATH) return CString();  // failed, or did not fit
+  return CString(buffer, length);
+}
+
+bool SetupEnvironment::CopyFileReplacing(const CString& from, const CString& to) {
+  return CopyFileA(from, to, FALSE) != FALSE;
+}
+
+void SetupEnvironment::RemoveFile(const CString& path) { ::DeleteFileA(path); }
+
+int SetupEnvironment::NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) {
+  return app_.NeedUnInstall(offered, installed);
 }

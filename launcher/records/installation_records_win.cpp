@@ -1,9 +1,7 @@
-// The records that tell the launcher what is installed: registry values left by the suite's
-// installer, files whose presence or size counts, and the InstallInfo.ini files. Everything
-// is read afresh on every call and only read.
+#include "records/installation_records_win.h"
+
 #include <windows.h>
 
-#include "app/setup_app_win.h"
 #include "framework/scoped_handles_win.h"
 #include "language/ini_file_reader_win.h"
 #include "records/file_exists_win.h"
@@ -27,61 +25,55 @@ CString ReadProperty(const CString& iniPath, const char* key) {
   return reader.GetValue("property", key, "");
 }
 
-// TRUE when `folder` is not empty and folder + `first` or folder + `second` is present.
-BOOL EitherPresent(const CString& folder, const char* first, const char* second) {
-  if (folder.IsEmpty()) return FALSE;
+// True when `folder` is not empty and folder + `first` or folder + `second` is present.
+bool EitherPresent(const CString& folder, const char* first, const char* second) {
+  if (folder.IsEmpty()) return false;
   return FileExists(folder + first) || FileExists(folder + second);
 }
 
 }  // namespace
 
-CString SetupApp::GetOldInstallDir() {
+CString ReadEarlierProductFolder() {
   return ReadRegistryText(HKEY_CLASSES_ROOT, kEarlierProductKey, "install_dir");
 }
 
-CString SetupApp::GetInstallDir() {
-  return ReadRegistryText(HKEY_CLASSES_ROOT, kSuiteKey, "install_dir");
-}
+CString ReadSuiteFolder() { return ReadRegistryText(HKEY_CLASSES_ROOT, kSuiteKey, "install_dir"); }
 
-CString SetupApp::GetInstalledVersion() {
-  return ReadRegistryText(HKEY_CLASSES_ROOT, kSuiteKey, "vanu_version");
-}
+CString ReadSuiteVersion() { return ReadRegistryText(HKEY_CLASSES_ROOT, kSuiteKey, "vanu_version"); }
 
-CString SetupApp::GetProgramFilesDir() {
+CString ReadProgramFilesFolder() {
   return ReadRegistryText(HKEY_LOCAL_MACHINE, kCurrentVersionKey, "ProgramFilesDir");
 }
 
-CString SetupApp::GetOfferedVersion() {
-  return ReadProperty(moduleDir + kInstallInfoFile, "version_code");
+CString ReadOfferedVersion(const CString& setupFolder) {
+  return ReadProperty(setupFolder + kInstallInfoFile, "version_code");
 }
 
-CString SetupApp::GetProductCaption(const CString& folder, const CString& defaultText) {
+CString ReadProductCaption(const CString& folder, const CString& defaultText) {
   const CString caption = ReadProperty(folder + "\\Config" + kInstallInfoFile, "full_caption");
   return caption.IsEmpty() ? defaultText : caption;
 }
 
-BOOL SetupApp::IsProductInstalled() {
-  return EitherPresent(GetInstallDir(), "\\Vanu_Duvude.jar", "\\Vanu_Duvude.ese");
+bool HasSuiteFiles(const CString& installFolder) {
+  return EitherPresent(installFolder, "\\Vanu_Duvude.jar", "\\Vanu_Duvude.ese");
 }
 
-BOOL SetupApp::IsOldProductInstalled() {
-  return EitherPresent(GetOldInstallDir(), "\\VIVarara.jar", "\\VIVarara.ese");
+bool HasEarlierProductFiles(const CString& installFolder) {
+  return EitherPresent(installFolder, "\\VIVarara.jar", "\\VIVarara.ese");
 }
 
-BOOL SetupApp::HasSystemIniFiles() {
-  const CString folder = GetInstallDir();
-  if (folder.IsEmpty()) return FALSE;
-  return FileExists(folder + "\\System\\VanuFile.ini") && FileExists(folder + "\\System\\VanuReg.ini");
+bool HasSuiteSystemIniFiles(const CString& installFolder) {
+  if (installFolder.IsEmpty()) return false;
+  return FileExists(installFolder + "\\System\\VanuFile.ini") &&
+         FileExists(installFolder + "\\System\\VanuReg.ini");
 }
 
-BOOL SetupApp::IsInstallLogIntact() {
-  const CString log = GetProgramFilesDir() + kInstallLogPath;
-  if (!FileExists(log)) return FALSE;
-  // A log that is present but cannot be opened (another program holds it, or it may not
-  // be read) counts as not intact.
+bool IsInstallLogIntact(const CString& programFilesFolder) {
+  const CString log = programFilesFolder + kInstallLogPath;
+  if (!FileExists(log)) return false;
   const ScopedFileHandle file = OpenForReading(log, 0);
-  if (!file.IsValid()) return FALSE;
+  if (!file.IsValid()) return false;
   LARGE_INTEGER size = {};
-  if (!GetFileSizeEx(file.get(), &size)) return FALSE;
+  if (!GetFileSizeEx(file.get(), &size)) return false;
   return static_cast<ULONGLONG>(size.QuadPart) >= kIntactLogSize;
 }

@@ -102,19 +102,14 @@ void SetupApp::WriteTrace(CString message) {
 // The pre-installation checks.
 
 BOOL SetupApp::NeedStartQMO() {
-  LanguageRes* texts = languageRes;
-  if (texts == nullptr) {
+  if (languageRes == nullptr) {
     WriteTrace("NeedStartQMO = Start");
     return FALSE;  // the main sequence always builds the texts first
   }
   // The texts stay in the language object, where "%p" is replaced for any later use.
-  const PreInstallTexts bound{texts->Error,       texts->Warning,          texts->Hint,
-                              texts->Privilege,   texts->ExistQmoPro,      texts->ExistFileConvert,
-                              texts->ExistVerNum, texts->InsVerNum,        texts->QmoName,
-                              texts->Msg00,       texts->Msg01,            texts->Msg02,
-                              texts->Msg03,       texts->Msg04,            texts->Msg05};
+  const PreInstallTexts texts(*languageRes);
   SetupEnvironment environment(*this);
-  return DecideNeedStartQMO(environment, bound) ? TRUE : FALSE;
+  return DecideNeedStartQMO(environment, texts) ? TRUE : FALSE;
 }
 
 BOOL SetupApp::HasInstallRights() {

@@ -30,6 +30,26 @@ bool InstallRightsFor(int platformClass, int privilegeClass);
 // The texts the checks show, bound to the object that holds them, so that the "%p"
 // replacement in Msg00 and Msg04 is made in the holder itself.
 struct PreInstallTexts {
+  // Binds every text to the member of the same name in `holder` (the language texts, or a
+  // test's own), one by one: no two texts of the same type can change places unseen.
+  template <typename TextHolder>
+  explicit PreInstallTexts(TextHolder& holder)
+      : Error(holder.Error),
+        Warning(holder.Warning),
+        Hint(holder.Hint),
+        Privilege(holder.Privilege),
+        ExistQmoPro(holder.ExistQmoPro),
+        ExistFileConvert(holder.ExistFileConvert),
+        ExistVerNum(holder.ExistVerNum),
+        InsVerNum(holder.InsVerNum),
+        QmoName(holder.QmoName),
+        Msg00(holder.Msg00),
+        Msg01(holder.Msg01),
+        Msg02(holder.Msg02),
+        Msg03(holder.Msg03),
+        Msg04(holder.Msg04),
+        Msg05(holder.Msg05) {}
+
   CString& Error;
   CString& Warning;
   CString& Hint;

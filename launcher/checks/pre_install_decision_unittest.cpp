@@ -14,10 +14,7 @@ struct OwnedTexts {
           ExistFileConvert = "ExistFileConvert", ExistVerNum = "ExistVerNum", InsVerNum = "InsVerNum",
           QmoName = "QmoName", Msg00 = "Msg00 %p", Msg01 = "Msg01", Msg02 = "Msg02", Msg03 = "Msg03",
           Msg04 = "Msg04 %p", Msg05 = "Msg05";
-  PreInstallTexts Bind() {
-    return {Error, Warning, Hint,  Privilege, ExistQmoPro, ExistFileConvert, ExistVerNum, InsVerNum,
-            QmoName, Msg00, Msg01, Msg02, Msg03, Msg04, Msg05};
-  }
+  PreInstallTexts Bind() { return PreInstallTexts(*this); }
 };
 
 // A machine described by plain fields; every query and effect is logged as one line.

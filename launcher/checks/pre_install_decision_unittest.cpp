@@ -165,22 +165,26 @@ TEST(NeedStartQMO, MissingRightsStopBeforeAnythingElse) {
 
 TEST(NeedStartQMO, RunningSuiteProgramsStopWithAWarning) {
   const struct {
+    const char* name;
     std::set<std::string> running;
     const char* box;
+    bool readsRecords;  // false: the run stops before any record is read
   } rows[] = {
-      {{"Vanu_Duvude.exe"}, "box W|ExistQmoPro|48"},
-      {{"Vanu_calc.exe"}, "box W|ExistQmoPro|48"},
-      {{"Vanu_impress.exe"}, "box W|ExistQmoPro|48"},
-      {{"Vanu_writer.exe"}, "box W|ExistQmoPro|48"},
-      {{"Vanu_pdf.exe"}, "box W|ExistQmoPro|48"},
-      {{"Vanu_Convert.exe"}, "box W|ExistFileConvert|48"},
+      {"Vanu_Duvude.exe", {"Vanu_Duvude.exe"}, "box W|ExistQmoPro|48", false},
+      {"Vanu_calc.exe", {"Vanu_calc.exe"}, "box W|ExistQmoPro|48", false},
+      {"Vanu_impress.exe", {"Vanu_impress.exe"}, "box W|ExistQmoPro|48", false},
+      {"Vanu_writer.exe", {"Vanu_writer.exe"}, "box W|ExistQmoPro|48", false},
+      {"Vanu_pdf.exe", {"Vanu_pdf.exe"}, "box W|ExistQmoPro|48", false},
+      {"Vanu_Convert.exe", {"Vanu_Convert.exe"}, "box W|ExistFileConvert|48", false},
       // A suite program and the converter together: one box, about the program.
-      {{"Vanu_pdf.exe", "Vanu_Convert.exe"}, "box W|ExistQmoPro|48"},
-      // The earlier product's programs do not count here.
-      {{"VIVarara.exe", "QMOFileConvert"}, nullptr},
+      {"Vanu_pdf.exe with the converter", {"Vanu_pdf.exe", "Vanu_Convert.exe"}, "box W|ExistQmoPro|48",
+       false},
+      // The earlier product's programs do not count here: its notice stops the run instead.
+      {"the earlier product's programs", {"VIVarara.exe", "QMOFileConvert"},
+       "box H|Msg04 VIVarara 2008\nMsg05|48", true},
   };
   for (const auto& row : rows) {
-    SCOPED_TRACE(*row.running.begin());
+    SCOPED_TRACE(row.name);
     FakeEnvironment env = Installed("6.1.0312.100ZH", "6.1.0312.100ZH");
     env.oldProductPresent = true;  // never looked at while the suite runs
     env.oldInstallDir = "O:\\Old";
@@ -188,13 +192,9 @@ TEST(NeedStartQMO, RunningSuiteProgramsStopWithAWarning) {
     env.running = row.running;
     OwnedTexts texts;
     const Outcome got = Decide(env, texts);
-    if (row.box == nullptr) {
-      EXPECT_EQ((Log{kTrace, kNtTemp, "box H|Msg04 VIVarara 2008\nMsg05|48"}), got.log);
-      continue;
-    }
     EXPECT_FALSE(got.start);
     EXPECT_EQ((Log{kTrace, kNtTemp, row.box}), got.log);
-    EXPECT_EQ(0, env.recordsRead);
+    EXPECT_EQ(row.readsRecords, env.recordsRead != 0);
   }
 }
 

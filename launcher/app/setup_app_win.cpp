@@ -18,10 +18,10 @@ namespace {
 
 constexpr UINT kBusyCursor = 131;
 
-// Creates a named mutex; true when it already existed (another holder is alive).
-// The handle is handed back so that the caller decides how long the mutex is held.
-bool MutexAlreadyExists(const char* name, HANDLE& handle) {
-  handle = CreateMutexA(nullptr, FALSE, name);
+// Creates or opens the named mutex into `mutex` (empty when that fails); true when it
+// already existed, that is another holder is alive. The caller decides how long it is held.
+bool MutexAlreadyExists(const char* name, ScopedHandle& mutex) {
+  mutex.Reset(CreateMutexA(nullptr, FALSE, name));
   return GetLastError() == ERROR_ALREADY_EXISTS;
 }
 
@@ -33,12 +33,12 @@ SetupApp::SetupApp() : moduleDir(GetModuleDir()) {}
 
 BOOL SetupApp::InitInstance() {
   // 1-2. One launcher at a time, and none while the suite's kernel runs. The "QMOSetup"
-  // handle stays open for the life of the process.
-  HANDLE setupMutex = nullptr;
-  if (MutexAlreadyExists("QMOSetup", setupMutex)) return FALSE;
-  HANDLE kernelMutex = nullptr;
-  if (MutexAlreadyExists("QMOKernel", kernelMutex)) return FALSE;
-  if (kernelMutex != nullptr) CloseHandle(kernelMutex);
+  // handle stays open for the life of the process; "QMOKernel" is only probed.
+  if (MutexAlreadyExists("QMOSetup", singleInstanceLock_)) return FALSE;
+  {
+    ScopedHandle kernelMutex;
+    if (MutexAlreadyExists("QMOKernel", kernelMutex)) return FALSE;
+  }
 
   // 3. Trace mode.
   if (IsTraceModeTail(m_lpCmdLine) && traceDialog.Create(m_hInstance)) {

@@ -6,6 +6,7 @@
 
 #include "app/trace_dialog_win.h"
 #include "checks/version_numbers.h"
+#include "framework/scoped_handles_win.h"
 #include "framework/win_app_win.h"
 #include "language/language_res_win.h"
 
@@ -59,6 +60,10 @@ class SetupApp : public CWinApp {
   TraceDialog traceDialog;
   LanguageRes* languageRes = nullptr;
   CString moduleDir;
+
+ private:
+  // "QMOSetup", held from the start of InitInstance until the process ends.
+  ScopedHandle singleInstanceLock_;
 };
 
 // The one application object.

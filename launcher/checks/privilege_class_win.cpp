@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "checks/pre_install_decision.h"
+#include "framework/scoped_handles_win.h"
 
 int PrivilegeClassOfToken(HANDLE token) {
   DWORD size = 0;
@@ -23,9 +24,9 @@ int PrivilegeClassOfToken(HANDLE token) {
 }
 
 int GetPrivilegeClass() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) || token == nullptr) return -1;
-  const int privilegeClass = PrivilegeClassOfToken(token);
-  CloseHandle(token);
-  return privilegeClass;
+  ScopedHandle token;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, token.Receive()) || !token.IsValid()) {
+    return -1;
+  }
+  return PrivilegeClassOfToken(token.get());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/setup_app_win.h"
+#include "framework/scoped_handles_win.h"
 #include "own_folder.h"
 #include "temp_tree.h"
 
@@ -18,15 +19,14 @@ namespace {
 // True once a process snapshot lists `id` with its executable name, within five seconds.
 bool AppearsInSnapshot(DWORD id) {
   for (int attempt = 0; attempt < 250; ++attempt) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    const ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32 entry = {};
     entry.dwSize = sizeof entry;
     bool found = false;
-    for (BOOL more = Process32First(snapshot, &entry); more && !found;
-         more = Process32Next(snapshot, &entry)) {
+    for (BOOL more = Process32First(snapshot.get(), &entry); more && !found;
+         more = Process32Next(snapshot.get(), &entry)) {
       found = entry.th32ProcessID == id && entry.szExeFile[0] != '\0';
     }
-    CloseHandle(snapshot);
     if (found) return true;
     Sleep(20);
   }
@@ -44,23 +44,21 @@ class Sleeper {
     startup.cb = sizeof startup;
     std::string commandLine = "\"" + program + "\"";
     started_ = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                              nullptr, nullptr, &startup, &process_) != 0;
+                              nullptr, nullptr, &startup, process_.Receive()) != 0;
     // The snapshot lists a process by its name only once it has started up.
-    if (started_) started_ = AppearsInSnapshot(process_.dwProcessId);
+    if (started_) started_ = AppearsInSnapshot(process_.processId());
   }
   ~Sleeper() {
-    if (process_.hProcess == nullptr) return;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 10000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    if (process_.process() == nullptr) return;
+    TerminateProcess(process_.process(), 0);
+    WaitForSingleObject(process_.process(), 10000);
   }
   Sleeper(const Sleeper&) = delete;
   Sleeper& operator=(const Sleeper&) = delete;
   bool Started() const { return started_; }
 
  private:
-  PROCESS_INFORMATION process_ = {};
+  ScopedProcessInformation process_;
   bool started_ = false;
 };
 

@@ -15,6 +15,7 @@
 
 #include "app/trace_dialog_win.h"
 #include "box_recorder.h"
+#include "framework/scoped_handles_win.h"
 #include "own_folder.h"
 #include "records/registry_record_win.h"
 #include "saved_registry_value.h"
@@ -30,16 +31,11 @@ const std::size_t kRightSizes[] = {28529, 77824, 1234, 176128, 32768};
 class HeldFile {
  public:
   HeldFile(const std::string& path, DWORD access, DWORD share)
-      : handle_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
-  ~HeldFile() {
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-  }
-  HeldFile(const HeldFile&) = delete;
-  HeldFile& operator=(const HeldFile&) = delete;
-  bool IsHeld() const { return handle_ != INVALID_HANDLE_VALUE; }
+      : file_(CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING, 0, nullptr)) {}
+  bool IsHeld() const { return file_.IsValid(); }
 
  private:
-  HANDLE handle_;
+  ScopedFileHandle file_;
 };
 
 class EngineCheckerTest : public ::testing::Test {

@@ -3,17 +3,20 @@
 
 #include <windows.h>
 
+#include "framework/scoped_handles_win.h"
+
 class CFileFind {
  public:
   CFileFind() = default;
-  ~CFileFind() { Close(); }
+  ~CFileFind() = default;
   CFileFind(const CFileFind&) = delete;
   CFileFind& operator=(const CFileFind&) = delete;
 
-  // TRUE when something matches `path` (wildcards allowed).
+  // TRUE when something matches `path` (wildcards allowed); the search then stays open
+  // until Close, the next FindFile or the object's end.
   BOOL FindFile(const char* path);
-  void Close();
+  void Close() { search_.Close(); }
 
  private:
-  HANDLE search_ = INVALID_HANDLE_VALUE;
+  ScopedFindHandle search_;
 };

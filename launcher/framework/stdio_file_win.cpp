@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
+#include "framework/scoped_handles_win.h"
+
 bool CStdioFile::Open(const char* path, unsigned flags) {
   Close();
   const DWORD share = (flags & shareExclusive) ? 0 : (FILE_SHARE_READ | FILE_SHARE_WRITE);
-  HANDLE handle = CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
+  ScopedFileHandle file(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return false;
 
   const int mode = _O_RDONLY | ((flags & typeText) ? _O_TEXT : _O_BINARY);
-  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), mode);
-  if (fd == -1) {
-    CloseHandle(handle);
-    return false;
-  }
+  const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), mode);
+  if (fd == -1) return false;
   // From here the descriptor owns the handle, and then the stream owns the descriptor.
+  file.Detach();
   std::FILE* stream = _fdopen(fd, (flags & typeText) ? "rt" : "rb");
   if (stream == nullptr) {
     _close(fd);

@@ -2,6 +2,7 @@
 
 #include <process.h>
 
+#include <memory>
 #include <new>
 
 namespace {
@@ -33,36 +34,31 @@ CopyEndPipe::CopyEndPipe(CopyEndExchange* exchange) : exchange(exchange) {
   InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
   SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, TRUE};
-  pipe = CreateNamedPipeA(exchange->pipeName, PIPE_ACCESS_INBOUND, 0, 1, 0, 0, 0, &attributes);
-  createFailed = pipe == INVALID_HANDLE_VALUE;
-}
-
-CopyEndPipe::~CopyEndPipe() {
-  if (pipe != INVALID_HANDLE_VALUE) CloseHandle(pipe);
+  pipe.Reset(CreateNamedPipeA(exchange->pipeName, PIPE_ACCESS_INBOUND, 0, 1, 0, 0, 0, &attributes));
+  createFailed = !pipe.IsValid();
 }
 
 bool CopyEndPipe::WaitForClient() {
-  return ConnectNamedPipe(pipe, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+  return ConnectNamedPipe(pipe.get(), nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
 }
 
 void CopyEndPipe::ReadMessage() {
   unsigned char header[4];
-  if (!ReadExactly(pipe, header, sizeof header)) return;
+  if (!ReadExactly(pipe.get(), header, sizeof header)) return;
   const std::uint32_t length = DecodeMessageLength(header);
   // The message buffer holds 10 bytes: a longer payload can never be the completion message,
   // so it is neither allocated nor read.
   if (length == 0 || length > kMaxCompletionPayload) return;
-  unsigned char* payload = new (std::nothrow) unsigned char[length];
+  const std::unique_ptr<unsigned char[]> payload(new (std::nothrow) unsigned char[length]);
   if (payload == nullptr) return;
-  if (ReadExactly(pipe, payload, length)) {
-    DecodeCompletionPayload(payload, length, exchange->message);
+  if (ReadExactly(pipe.get(), payload.get(), length)) {
+    DecodeCompletionPayload(payload.get(), length, exchange->message);
   }
-  delete[] payload;
 }
 
 void CopyEndPipe::Disconnect() {
-  FlushFileBuffers(pipe);
-  DisconnectNamedPipe(pipe);
+  FlushFileBuffers(pipe.get());
+  DisconnectNamedPipe(pipe.get());
 }
 
 bool CopyEndListener::Start() {
@@ -72,6 +68,6 @@ bool CopyEndListener::Start() {
     exchange->Release();
     return false;
   }
-  thread = reinterpret_cast<HANDLE>(handle);
+  thread.Reset(reinterpret_cast<HANDLE>(handle));
   return true;
 }

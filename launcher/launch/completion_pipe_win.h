@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "framework/scoped_handles_win.h"
 #include "launch/completion_message.h"
 
 // The record the listener fills for the waiting thread. It lives on the heap and is shared:
@@ -20,11 +21,12 @@ struct CopyEndExchange {
   }
 };
 
-// The pipe, created by the constructor with a null DACL so that every user may connect.
+// The pipe, created by the constructor with a null DACL so that every user may connect,
+// and closed by the destructor.
 class CopyEndPipe {
  public:
   explicit CopyEndPipe(CopyEndExchange* exchange);
-  virtual ~CopyEndPipe();
+  virtual ~CopyEndPipe() = default;
   CopyEndPipe(const CopyEndPipe&) = delete;
   CopyEndPipe& operator=(const CopyEndPipe&) = delete;
 
@@ -35,20 +37,22 @@ class CopyEndPipe {
   void Disconnect();
 
   bool createFailed = false;
-  HANDLE pipe = INVALID_HANDLE_VALUE;
+  ScopedFileHandle pipe;
   CopyEndExchange* exchange;
 };
 
-// Owns the listener thread. The destructor neither stops nor waits for the thread, and does
-// not close its handle: the caller waits on it.
+// Owns the listener thread's handle, which the caller waits on. The destructor closes the
+// handle but neither stops nor waits for the thread: a listener still waiting for a client
+// ends with the process.
 class CopyEndListener {
  public:
   explicit CopyEndListener(CopyEndExchange* exchange) : exchange(exchange) {}
   virtual ~CopyEndListener() = default;
 
-  // Starts the thread, which holds its own reference to the exchange record.
+  // Starts the thread, which holds its own reference to the exchange record. False, with
+  // `thread` empty and the record's references as before, when no thread was created.
   bool Start();
 
-  HANDLE thread = nullptr;
+  ScopedHandle thread;
   CopyEndExchange* exchange;
 };

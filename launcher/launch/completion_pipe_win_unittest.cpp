@@ -15,13 +15,13 @@ std::string UniquePipeName() {
 }
 
 // Connects as the installer would (the pipe appears only once the listener thread runs).
-HANDLE ConnectClient(const std::string& name) {
+ScopedFileHandle ConnectClient(const std::string& name) {
   for (int attempt = 0; attempt < 500; ++attempt) {
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (h != INVALID_HANDLE_VALUE) return h;
+    ScopedFileHandle client(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (client.IsValid()) return client;
     Sleep(10);
   }
-  return INVALID_HANDLE_VALUE;
+  return ScopedFileHandle();
 }
 
 std::string Header(std::uint32_t n) {
@@ -40,13 +40,12 @@ std::string Exchange(const std::string& bytes) {
   exchange->pipeName = name.c_str();
   CopyEndListener listener(exchange);
   EXPECT_TRUE(listener.Start());
-  HANDLE client = ConnectClient(name);
-  EXPECT_NE(INVALID_HANDLE_VALUE, client);
+  ScopedFileHandle client = ConnectClient(name);
+  EXPECT_TRUE(client.IsValid());
   DWORD written = 0;
-  if (!bytes.empty()) WriteFile(client, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(client);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread, 10000));
-  CloseHandle(listener.thread);
+  if (!bytes.empty()) WriteFile(client.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  client.Close();  // the end of the data
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread.get(), 10000));
   std::string message(exchange->message, kCompletionMessageSize);
   exchange->Release();
   return message;
@@ -133,17 +132,16 @@ TEST(CompletionPipeTest, ListenerOutlivesTheWaitingSide) {
   CopyEndListener listener(exchange);
   ASSERT_TRUE(listener.Start());
   exchange->Release();  // the waiting side returns before any client came
-  HANDLE client = ConnectClient(name);
-  ASSERT_NE(INVALID_HANDLE_VALUE, client);
+  ScopedFileHandle client = ConnectClient(name);
+  ASSERT_TRUE(client.IsValid());
   const std::string bytes = Message("COPYEND");
   DWORD written = 0;
-  WriteFile(client, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-  CloseHandle(client);
-  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread, 10000));
+  WriteFile(client.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  client.Close();
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread.get(), 10000));
   DWORD code = 1;
-  GetExitCodeThread(listener.thread, &code);
+  GetExitCodeThread(listener.thread.get(), &code);
   EXPECT_EQ(0u, code);
-  CloseHandle(listener.thread);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/message_box_win.h"
+#include "framework/scoped_handles_win.h"
 #include "launch/completion_message.h"
 #include "launch/completion_pipe_win.h"
 
@@ -19,11 +20,12 @@ std::vector<char> WritableCopy(const CString& text, std::size_t minimumSize = 0)
 }
 
 bool CreateProcessInherited(const CString& program, std::vector<char>& commandLine,
-                            PROCESS_INFORMATION& process) {
+                            ScopedProcessInformation& process) {
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;  // 68 bytes in the 32-bit build
   return CreateProcessA(program, commandLine.data(), nullptr, nullptr, TRUE,
-                        CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup, &process) != 0;
+                        CREATE_UNICODE_ENVIRONMENT, nullptr, nullptr, &startup,
+                        process.Receive()) != 0;
 }
 
 void StartFollowUpProgram(InstallDirSource installDir, DWORD installerId) {
@@ -31,11 +33,8 @@ void StartFollowUpProgram(InstallDirSource installDir, DWORD installerId) {
   CString line;
   if (!FormatFollowUpCommandLine(dir, installerId, line)) return;
   std::vector<char> commandLine = WritableCopy(line, kFollowUpCommandLineSize);
-  PROCESS_INFORMATION process = {};
-  if (CreateProcessInherited(FollowUpProgramPath(dir), commandLine, process)) {
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-  }
+  ScopedProcessInformation followUp;  // not waited for: its handles close at once
+  CreateProcessInherited(FollowUpProgramPath(dir), commandLine, followUp);
 }
 
 }  // namespace
@@ -51,45 +50,38 @@ bool ShellLaunch(const CString& program, const CString& parameters, bool showErr
     if (showErrors) ShowMessageBox("shell execute failed!", "error", MB_ICONERROR);
     return false;
   }
-  bool result = true;
-  if (wait && info.hProcess != nullptr &&
-      WaitForSingleObject(info.hProcess, INFINITE) == WAIT_FAILED) {
+  const ScopedHandle process(info.hProcess);  // none when the shell started no process
+  if (wait && process.IsValid() && WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
     if (showErrors) ShowMessageBox("wait failed!", "error", MB_ICONERROR);
-    result = false;
+    return false;
   }
-  if (info.hProcess != nullptr) CloseHandle(info.hProcess);
-  return result;
+  return true;
 }
 
 bool LaunchWithCompletionPipe(const CString& program, const CString& commandLine,
                               InstallDirSource installDir, const char* pipeName) {
   std::vector<char> line = WritableCopy(commandLine);
-  PROCESS_INFORMATION installer = {};
+  ScopedProcessInformation installer;
   if (!CreateProcessInherited(program, line, installer)) return false;
 
   auto* exchange = new CopyEndExchange;
   exchange->pipeName = pipeName;
   CopyEndListener listener(exchange);
-  if (!listener.Start() || installer.hProcess == nullptr) {
+  if (!listener.Start() || installer.process() == nullptr) {
     exchange->Release();
-    CloseHandle(installer.hThread);
-    CloseHandle(installer.hProcess);
     return false;
   }
 
-  const HANDLE handles[2] = {listener.thread, installer.hProcess};
+  const HANDLE handles[2] = {listener.thread.get(), installer.process()};
   const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
   bool result = true;
   if (which == WAIT_OBJECT_0) {
-    CloseHandle(listener.thread);
-    if (IsCopyEndMessage(exchange->message)) StartFollowUpProgram(installDir, installer.dwProcessId);
+    if (IsCopyEndMessage(exchange->message)) StartFollowUpProgram(installDir, installer.processId());
   } else if (which != WAIT_OBJECT_0 + 1) {
     result = false;
   }
-  // The installer goes on; its handles are not needed any more. A listener still waiting
+  // The installer goes on; its handles close with their owner. A listener still waiting
   // keeps its own reference to the exchange record and ends with the process.
-  CloseHandle(installer.hThread);
-  CloseHandle(installer.hProcess);
   exchange->Release();
   return result;
 }

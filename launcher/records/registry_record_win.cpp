@@ -2,32 +2,18 @@
 
 #include <cstring>
 
+#include "framework/scoped_handles_win.h"
+
 namespace {
 
 RegistryOpenFunction g_openKey = RegOpenKeyExA;
 
-// Closes a registry key when it goes out of scope.
-class ScopedKey {
- public:
-  ScopedKey() = default;
-  ~ScopedKey() {
-    if (key_ != nullptr) RegCloseKey(key_);
-  }
-  ScopedKey(const ScopedKey&) = delete;
-  ScopedKey& operator=(const ScopedKey&) = delete;
-  HKEY* Receive() { return &key_; }
-  HKEY get() const { return key_; }
-
- private:
-  HKEY key_ = nullptr;
-};
-
 }  // namespace
 
 bool TryReadRegistryText(HKEY root, const char* keyName, const char* valueName, CString& text) {
-  ScopedKey key;
+  ScopedRegistryKey key;
   if (g_openKey(root, keyName, 0, KEY_ALL_ACCESS, key.Receive()) != ERROR_SUCCESS ||
-      key.get() == nullptr) {
+      !key.IsValid()) {
     return false;
   }
   char buffer[kRegistryRecordCapacity] = {};

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "framework/cstring.h"
+#include "framework/scoped_handles_win.h"
 #include "records/registry_record_win.h"
 #include "records/temp_folder_base.h"
 
@@ -12,21 +13,6 @@ namespace {
 
 constexpr char kShellFoldersKey[] =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
-
-// Closes a file search when it goes out of scope.
-class ScopedSearch {
- public:
-  explicit ScopedSearch(HANDLE search) : search_(search) {}
-  ~ScopedSearch() {
-    if (search_ != INVALID_HANDLE_VALUE) FindClose(search_);
-  }
-  ScopedSearch(const ScopedSearch&) = delete;
-  ScopedSearch& operator=(const ScopedSearch&) = delete;
-  HANDLE get() const { return search_; }
-
- private:
-  HANDLE search_;
-};
 
 bool IsTempFolderEntry(const WIN32_FIND_DATAA& entry) {
   const CString name = entry.cFileName;
@@ -37,8 +23,8 @@ bool IsTempFolderEntry(const WIN32_FIND_DATAA& entry) {
 
 bool HasTempFolder(const CString& base) {
   WIN32_FIND_DATAA entry;
-  const ScopedSearch search(FindFirstFileA(base + "\\*.*", &entry));
-  if (search.get() == INVALID_HANDLE_VALUE) return false;
+  const ScopedFindHandle search(FindFirstFileA(base + "\\*.*", &entry));
+  if (!search.IsValid()) return false;
   do {
     if (IsTempFolderEntry(entry)) return true;
   } while (FindNextFileA(search.get(), &entry));

@@ -30,6 +30,8 @@ bool CreateProcessInherited(const CString& program, std::vector<char>& commandLi
 
 void StartFollowUpProgram(InstallDirSource installDir, DWORD installerId) {
   const CString dir = installDir != nullptr ? installDir() : CString();
+  // Without a folder the path would name a program at the root of the current drive.
+  if (dir.IsEmpty()) return;
   CString line;
   if (!FormatFollowUpCommandLine(dir, installerId, line)) return;
   std::vector<char> commandLine = WritableCopy(line, kFollowUpCommandLineSize);

@@ -19,8 +19,10 @@ using InstallDirSource = CString (*)();
 // Creates the installer's process with `commandLine` (so an empty string gives it an empty
 // command line) and waits for whichever comes first: its end, or the end of the listener on
 // `pipeName`. After a "COPYEND" message it starts installDir + "\System\Website.exe" with
-// the installer's process id, without waiting. TRUE when it waited and saw either end;
-// FALSE when the process, the listener or the wait could not be set up. Shows nothing.
+// the installer's process id, without waiting; not when the folder is unknown (empty),
+// which would start whatever lies at the root of the current drive. TRUE when it waited and
+// saw either end; FALSE when the process, the listener or the wait could not be set up.
+// Shows nothing.
 bool LaunchWithCompletionPipe(const CString& program, const CString& commandLine,
                               InstallDirSource installDir,
                               const char* pipeName = kCompletionPipeName);

@@ -4,20 +4,28 @@
 
 #include <gtest/gtest.h>
 
-#include "own_folder.h"
-#include "temp_tree.h"
-
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "box_recorder.h"
+#include "framework/scoped_handles_win.h"
+#include "own_folder.h"
+#include "process_tree_job.h"
+#include "temp_tree.h"
 
 namespace {
 
 struct StubLine {
   std::string name, commandLine, processId, folder;
+};
+
+// A launch made by program_launch_child in a job, once it and everything it started ended.
+struct ChildRun {
+  DWORD exitCode = 0xDEADBEEF;  // stays when the child could not be run
+  DWORD childId = 0;
+  ProcessTreeJob job;
 };
 
 // A medium folder with the installer stub as QINS.exe and an install folder whose System
@@ -40,11 +48,14 @@ class LaunchTest : public ::testing::Test {
             std::to_string(next++);
     SetEnvironmentVariableA("VANU_STUB_LOG", log_.c_str());
     SetEnvironmentVariableA("VANU_STUB_PIPE", pipe_.c_str());
-    s_installDir = install_;
+    // An installer that sends a message runs on until the launch has ended, so that the
+    // launch always reads the message.
+    SetEnvironmentVariableA("VANU_STUB_OUTLIVE_PARENT", "1");
   }
   void TearDown() override {
     SetEnvironmentVariableA("VANU_STUB_SEND", nullptr);
     SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", nullptr);
+    SetEnvironmentVariableA("VANU_STUB_OUTLIVE_PARENT", nullptr);
     RemoveTree(root_);  // retries while stubs are still ending
   }
 
@@ -65,19 +76,23 @@ class LaunchTest : public ::testing::Test {
     return lines;
   }
 
-  // Waits until the log holds `count` lines (or a while has passed) and returns them.
-  std::vector<StubLine> WaitForLines(std::size_t count, DWORD milliseconds = 5000) const {
-    const DWORD start = GetTickCount();
-    std::vector<StubLine> lines;
-    while ((lines = Lines()).size() < count && GetTickCount() - start < milliseconds) Sleep(20);
-    return lines;
-  }
-
   std::string Installer() const { return medium_ + "\\QINS.exe"; }
 
-  static CString InstallDir() { return s_installDir.c_str(); }
-  static CString NoInstallDir() { return CString(); }
-  static inline std::string s_installDir;
+  // Runs program_launch_child with `arguments` in `folder` (nullptr: this process's) and
+  // returns once it and every program it started, directly or not, have ended: what the
+  // launch started has then written its log line, however late it was started.
+  static void RunChild(const std::string& arguments, ChildRun& run, const char* folder = nullptr) {
+    const std::string program = OwnFolder() + "\\program_launch_child.exe";
+    ScopedProcessInformation child;
+    ASSERT_TRUE(run.job.Start(program, "\"" + program + "\" " + arguments, folder, nullptr, child));
+    run.childId = child.processId();
+    ASSERT_TRUE(run.job.WaitUntilEmpty(60000)) << "programs of the launch still run after 60 s";
+    GetExitCodeProcess(child.process(), &run.exitCode);
+  }
+  std::string PipeLaunchArguments(const std::string& installDir) const {
+    return "pipe \"" + Installer() + "\" \"" + pipe_ + "\"" +
+           (installDir.empty() ? "" : " \"" + installDir + "\"");
+  }
 
   std::string root_, medium_, install_, log_, pipe_;
 };
@@ -94,9 +109,10 @@ TEST_F(LaunchTest, CompletionMessageStartsTheFollowUpProgram) {
     TearDown();
     SetUp();
     SetEnvironmentVariableA("VANU_STUB_SEND", send);
-    SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", "3000");  // the installer runs on
-    ASSERT_TRUE(LaunchWithCompletionPipe(Installer().c_str(), "", InstallDir, pipe_.c_str()));
-    const std::vector<StubLine> lines = WaitForLines(2);
+    ChildRun run;
+    RunChild(PipeLaunchArguments(install_), run);
+    EXPECT_EQ(0u, run.exitCode);
+    const std::vector<StubLine> lines = Lines();
     ASSERT_EQ(2u, lines.size());
     EXPECT_EQ("QINS.exe", lines[0].name);
     ExpectEmptyCommandLine(lines[0], Installer());
@@ -121,40 +137,58 @@ TEST_F(LaunchTest, NoFollowUpProgramWithoutAWellFormedMessage) {
     TearDown();
     SetUp();
     SetEnvironmentVariableA("VANU_STUB_SEND", row.send);
-    EXPECT_TRUE(LaunchWithCompletionPipe(Installer().c_str(), "", InstallDir, pipe_.c_str()));
-    Sleep(300);
+    ChildRun run;
+    RunChild(PipeLaunchArguments(install_), run);
+    EXPECT_EQ(0u, run.exitCode);
     const std::vector<StubLine> lines = Lines();
     ASSERT_EQ(1u, lines.size());
     EXPECT_EQ("QINS.exe", lines[0].name);
   }
 }
 
+// Without an install folder the follow-up program's path would be "\System\Website.exe" at
+// the root of the current drive. The launch runs from the root of drive M: (a folder of the
+// build tree), where a follow-up stub lies ready to log a start that must not happen.
 TEST_F(LaunchTest, MissingInstallFolderStartsNothingAndSucceeds) {
+  const std::string driveRoot = "M:\\";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(driveRoot.c_str())) << "no drive M: in the prefix";
+  const std::string rootSystem = driveRoot + "System";
+  CreateDirectoryA(rootSystem.c_str(), nullptr);
+  ASSERT_TRUE(CopyFileA((OwnFolder() + "\\program_stub.exe").c_str(),
+                        (rootSystem + "\\Website.exe").c_str(), FALSE));
   SetEnvironmentVariableA("VANU_STUB_SEND", "08000000434F5059454E4400");
-  EXPECT_TRUE(LaunchWithCompletionPipe(Installer().c_str(), "", NoInstallDir, pipe_.c_str()));
-  Sleep(300);
-  EXPECT_EQ(1u, Lines().size());
+  ChildRun run;
+  RunChild(PipeLaunchArguments(""), run, driveRoot.c_str());
+  EXPECT_EQ(0u, run.exitCode);
+  const std::vector<StubLine> lines = Lines();
+  EXPECT_EQ(1u, lines.size()) << "a program at the drive root was started";
+  EXPECT_TRUE(RemoveTree(rootSystem));
 }
 
 TEST_F(LaunchTest, MissingInstallerFails) {
-  EXPECT_FALSE(LaunchWithCompletionPipe((medium_ + "\\absent.exe").c_str(), "", InstallDir,
-                                        pipe_.c_str()));
+  const InstallDirSource unused = [] { return CString(); };
+  EXPECT_FALSE(LaunchWithCompletionPipe((medium_ + "\\absent.exe").c_str(), "", unused, pipe_.c_str()));
 }
 
+// Whether the launch waited shows in the order the two processes ended: the program, which
+// lives two seconds, ends first exactly when the launch waited for it.
 TEST_F(LaunchTest, ShellLaunchStartsWaitsAndReportsFailures) {
+  SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", "2000");
+  for (const bool wait : {true, false}) {
+    SCOPED_TRACE(wait ? "wait" : "no wait");
+    DeleteFileA(log_.c_str());
+    ChildRun run;
+    RunChild("shell \"" + Installer() + "\" \"/S x\" " + (wait ? "1" : "0"), run);
+    EXPECT_EQ(0u, run.exitCode);
+    const std::vector<StubLine> lines = Lines();
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].commandLine.find("/S x")) << lines[0].commandLine;
+    const DWORD program = std::stoul(lines[0].processId);
+    EXPECT_EQ(wait, run.job.EndedBefore(program, run.childId));
+  }
+
   BoxRecorder recorder;
   const std::vector<BoxRecorder::Box>& boxes = recorder.boxes();
-
-  EXPECT_TRUE(ShellLaunch(Installer().c_str(), "/S x", false, true));
-  std::vector<StubLine> lines = Lines();  // it waited, so the line is there
-  ASSERT_EQ(1u, lines.size());
-  EXPECT_NE(std::string::npos, lines[0].commandLine.find("/S x")) << lines[0].commandLine;
-
-  SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", "2000");
-  const DWORD start = GetTickCount();
-  EXPECT_TRUE(ShellLaunch(Installer().c_str(), "", true, false));
-  EXPECT_LT(GetTickCount() - start, 1500u) << "ShellLaunch waited although told not to";
-
   const std::string absent = medium_ + "\\absent.exe";
   EXPECT_FALSE(ShellLaunch(absent.c_str(), "", false, true));
   EXPECT_TRUE(boxes.empty());
@@ -163,8 +197,6 @@ TEST_F(LaunchTest, ShellLaunchStartsWaitsAndReportsFailures) {
   EXPECT_EQ("shell execute failed!", boxes[0].text);
   EXPECT_EQ("error", boxes[0].caption);
   EXPECT_EQ(static_cast<unsigned>(MB_ICONERROR), boxes[0].style);
-
-  WaitForLines(3);
 }
 
 }  // namespace

@@ -184,7 +184,7 @@ TEST_F(LaunchTest, ShellLaunchStartsWaitsAndReportsFailures) {
     ASSERT_EQ(1u, lines.size());
     EXPECT_NE(std::string::npos, lines[0].commandLine.find("/S x")) << lines[0].commandLine;
     const DWORD program = std::stoul(lines[0].processId);
-    EXPECT_EQ(wait, run.job.EndedBefore(program, run.childId));
+    EXPECT_EQ(wait, EndedBefore(run.job.EndOrder(), program, run.childId));
   }
 
   BoxRecorder recorder;

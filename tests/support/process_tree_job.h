@@ -84,13 +84,6 @@ class ProcessTreeJob {
   // The process identifiers of the job's processes in the order their ends were reported.
   const std::vector<DWORD>& EndOrder() const { return endOrder_; }
 
-  // True when the job reported the end of `first` before the end of `second`.
-  bool EndedBefore(DWORD first, DWORD second) const {
-    const auto firstEnd = std::find(endOrder_.begin(), endOrder_.end(), first);
-    const auto secondEnd = std::find(endOrder_.begin(), endOrder_.end(), second);
-    return firstEnd != endOrder_.end() && secondEnd != endOrder_.end() && firstEnd < secondEnd;
-  }
-
   // Ends every process of the job whose executable is named `name` (without regard to
   // case): for a program that a run leaves running by design.
   void EndProgramsNamed(const std::string& name) {
@@ -122,3 +115,11 @@ class ProcessTreeJob {
   bool empty_ = false;
   std::vector<DWORD> endOrder_;
 };
+
+// True when `endOrder` (see ProcessTreeJob::EndOrder) holds the end of `first` before the end
+// of `second`.
+inline bool EndedBefore(const std::vector<DWORD>& endOrder, DWORD first, DWORD second) {
+  const auto firstEnd = std::find(endOrder.begin(), endOrder.end(), first);
+  const auto secondEnd = std::find(endOrder.begin(), endOrder.end(), second);
+  return firstEnd != endOrder.end() && secondEnd != endOrder.end() && firstEnd < secondEnd;
+}

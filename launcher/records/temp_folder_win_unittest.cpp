@@ -37,6 +37,24 @@ std::string Names(const std::string& folder) {
   return names;
 }
 
+// Makes `folder` the process's current folder for the life of the object.
+class CurrentFolder {
+ public:
+  explicit CurrentFolder(const std::string& folder) {
+    set_ = GetCurrentDirectoryA(MAX_PATH, previous_) != 0 && SetCurrentDirectoryA(folder.c_str());
+  }
+  ~CurrentFolder() {
+    if (set_) SetCurrentDirectoryA(previous_);
+  }
+  CurrentFolder(const CurrentFolder&) = delete;
+  CurrentFolder& operator=(const CurrentFolder&) = delete;
+  bool IsSet() const { return set_; }
+
+ private:
+  char previous_[MAX_PATH] = {};
+  bool set_ = false;
+};
+
 class TempFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,7 +114,17 @@ TEST_F(TempFolderTest, ExistingEntriesNamedTemp) {
   }
 }
 
+// Nothing is made anywhere: not below the test folder, and not at the root of the current
+// drive, where "\Temp" made for an empty base would land. The calls run from the root of
+// drive M: (a folder of the build tree), so that nothing else keeps a Temp folder there.
 TEST_F(TempFolderTest, MissingBaseOrValueMakesNothing) {
+  const std::string driveRoot = "M:\\";
+  ASSERT_NE(INVALID_FILE_ATTRIBUTES, Attributes(driveRoot)) << "no drive M: in the prefix";
+  RemoveTree(driveRoot + "Temp");  // left by an earlier run that failed
+  ASSERT_EQ(INVALID_FILE_ATTRIBUTES, Attributes(driveRoot + "Temp"));
+  const CurrentFolder current(driveRoot);
+  ASSERT_TRUE(current.IsSet());
+
   const std::string missing = root_ + "\\Local Settings";
   ASSERT_TRUE(localSettings_.Set(missing));
   EnsureLocalSettingsTemp();
@@ -106,6 +134,8 @@ TEST_F(TempFolderTest, MissingBaseOrValueMakesNothing) {
   ASSERT_TRUE(appData_.Remove());
   EnsureAppDataTemp();
   EXPECT_EQ("", Names(root_));
+  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, Attributes(driveRoot + "Temp"));
+  RemoveTree(driveRoot + "Temp");
 }
 
 TEST_F(TempFolderTest, AppDataTempGoesBesideApplicationData) {

@@ -1,5 +1,5 @@
 // The one application object of the probe tests, whose record and process operations they
-// call; setup.exe has its own in setup_main.cpp.
+// call; setup.exe has its own in setup_main_win.cpp.
 #include "app/setup_app_win.h"
 
 SetupApp& TheSetupApp() {

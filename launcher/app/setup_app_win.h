@@ -66,5 +66,6 @@ class SetupApp : public CWinApp {
   ScopedHandle singleInstanceLock_;
 };
 
-// The one application object.
+// The one application object: setup.exe's, defined beside WinMain in setup_main_win.cpp
+// (the probe tests' program defines its own in probe_tests_app_win.cpp).
 SetupApp& TheSetupApp();

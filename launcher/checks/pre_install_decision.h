@@ -1,7 +1,7 @@
 // The install decision: whether the installer may start, given what is installed, what runs
 // and what the user answers. The sequence is written against PreInstallEnvironment, which
 // gathers the facts and carries out the effects (boxes, copies, program runs), so that every
-// branch can be walked with a fake; SetupApp supplies the real environment.
+// branch can be walked with a fake; SetupEnvironment (setup_environment_win.h) is the real one.
 #pragma once
 
 #include <cstdint>

@@ -153,16 +153,12 @@ TEST_F(LauncherScenario, CompletionMessageStartsTheFollowUpProgram) {
     SCOPED_TRACE(row.name);
     DeleteFileA(log_.c_str());
     SetEnvironmentVariableA("VANU_STUB_SEND", row.send);
-    // A real installer goes on after its message; the stub ending at once would race it.
-    SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", "1000");
-    RunResult run = Start("");
+    // A real installer goes on after its message: the launcher always reads it first.
+    SetEnvironmentVariableA("VANU_STUB_OUTLIVE_PARENT", "1");
+    const RunResult run = Start("");
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_TRUE(run.boxes.empty());
-    for (int wait = 0; row.followUp && run.started.size() < 2 && wait < 50; ++wait) {
-      Sleep(50);
-      run.started = StartedPrograms();
-    }
-    ASSERT_EQ(row.followUp ? 2u : 1u, run.started.size());
+    ASSERT_EQ(row.followUp ? 2u : 1u, run.started.size()) << ::testing::PrintToString(run.started);
     const std::string installerPid = run.started[0].substr(0, run.started[0].rfind('|'));
     if (row.followUp) {
       const std::string pid = installerPid.substr(installerPid.rfind('|') + 1);
@@ -171,7 +167,7 @@ TEST_F(LauncherScenario, CompletionMessageStartsTheFollowUpProgram) {
     }
   }
   SetEnvironmentVariableA("VANU_STUB_SEND", "none");
-  SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", nullptr);
+  SetEnvironmentVariableA("VANU_STUB_OUTLIVE_PARENT", nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,13 @@ const char kTexts[] =
 
 bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
+// True for a folder; false for a file and for nothing at all (INVALID_FILE_ATTRIBUTES has
+// every bit set, the folder bit too).
+bool IsFolder(const std::string& path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // Makes every folder on the way to `path` (a folder).
 void MakeFolders(const std::string& path) {
   for (std::size_t at = path.find('\\', 3); at != std::string::npos; at = path.find('\\', at + 1)) {
@@ -72,13 +79,6 @@ class PreInstallScenario : public LauncherScenario {
       WaitForSingleObject(process.second, 5000);
       CloseHandle(process.second);
     }
-    for (DWORD pid : extraProcesses_) {
-      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (process == nullptr) continue;
-      TerminateProcess(process, 0);
-      WaitForSingleObject(process, 5000);
-      CloseHandle(process);
-    }
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "halvicor");
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "kestrune");
     if (logWritten_) {
@@ -87,7 +87,6 @@ class PreInstallScenario : public LauncherScenario {
     }
     for (const auto& saved : shellFolders_) RestoreShellFolder(saved.first, saved.second);
     RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
-    if (startToken_ != nullptr) CloseHandle(startToken_);
     LauncherScenario::TearDown();
   }
 
@@ -246,7 +245,6 @@ class PreInstallScenario : public LauncherScenario {
 
   std::string suite_, old_;
   std::vector<std::pair<std::string, HANDLE>> running_;
-  std::vector<DWORD> extraProcesses_;
   std::vector<std::pair<std::string, std::string>> shellFolders_;
   bool logWritten_ = false;
 };
@@ -265,13 +263,12 @@ TEST_F(PreInstallScenario, NoRecordsStartsTheInstallerAndMakesTheTempFolder) {
       << run.boxes[0].traceText;
   EXPECT_EQ(std::string::npos, run.boxes[0].traceText.find("NeedUnInstall"));
   ExpectOnlyInstaller(run);
-  EXPECT_TRUE(GetFileAttributesA((localSettings + "\\Temp").c_str()) & FILE_ATTRIBUTE_DIRECTORY);
-  EXPECT_TRUE(Exists(localSettings + "\\Temp"));
+  EXPECT_TRUE(IsFolder(localSettings + "\\Temp"));
 }
 
 TEST_F(PreInstallScenario, TokenWithTenPrivilegesIsRefused) {
-  startToken_ = TokenWithPrivileges(10);
-  ASSERT_NE(nullptr, startToken_);
+  startToken_.Reset(TokenWithPrivileges(10));
+  ASSERT_TRUE(startToken_.IsValid());
   InstallSuite("6.1.0312.100ZH");  // never looked at
   const RunResult run = Start("");
   EXPECT_EQ(0u, run.exitCode);
@@ -284,9 +281,8 @@ TEST_F(PreInstallScenario, TokensWithSixteenOrMorePrivilegesPass) {
   for (const DWORD count : {16u, 21u}) {
     SCOPED_TRACE(count);
     DeleteFileA(log_.c_str());
-    if (startToken_ != nullptr) CloseHandle(startToken_);
-    startToken_ = TokenWithPrivileges(count);
-    ASSERT_NE(nullptr, startToken_);
+    startToken_.Reset(TokenWithPrivileges(count));
+    ASSERT_TRUE(startToken_.IsValid());
     const RunResult run = Start("");
     EXPECT_EQ(0u, run.exitCode);
     EXPECT_TRUE(run.boxes.empty()) << ::testing::PrintToString(Boxes(run));
@@ -526,16 +522,15 @@ TEST_F(PreInstallScenario, EqualCodesWithSystemFilesOfferTheMediumsRemoval) {
     SCOPED_TRACE(row.name);
     DeleteFileA(log_.c_str());
     if (row.leftRunning != nullptr) {
+      // The program left behind runs until the launcher has ended, however long it takes.
       const std::string program = medium_ + "\\left\\" + row.leftRunning;
       PutStub(program);
-      SetEnvironmentVariableA("VANU_STUB_SPAWN", ("autouninstall.exe|" + program + "|20000").c_str());
+      SetEnvironmentVariableA("VANU_STUB_SPAWN", ("autouninstall.exe|" + program + "|60000").c_str());
+      EndWhenTheLauncherHasEnded(row.leftRunning);
     }
     AnswerBoxesWith({row.answer});
     const RunResult run = Start("");
     SetEnvironmentVariableA("VANU_STUB_SPAWN", nullptr);
-    for (const std::string& line : run.started) {
-      if (line.find(row.leftRunning != nullptr ? row.leftRunning : "?") == 0) extraProcesses_.push_back(ProcessIdOf(line));
-    }
     EXPECT_EQ(0u, run.exitCode);
     // No box after the removal, whatever still runs.
     EXPECT_EQ((Lines{"Hint-T|Found Suite 6; Suite 6 again\nAsk-T|&Yes,&No|warning"}), Boxes(run));
@@ -550,11 +545,6 @@ TEST_F(PreInstallScenario, EqualCodesWithSystemFilesOfferTheMediumsRemoval) {
       return IsInstallerLine(line, InstallerPath());
     });
     EXPECT_EQ(row.starts, installer) << ::testing::PrintToString(run.started);
-    for (DWORD pid : extraProcesses_) {
-      HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-      if (process != nullptr) TerminateProcess(process, 0), WaitForSingleObject(process, 5000), CloseHandle(process);
-    }
-    extraProcesses_.clear();
   }
 }
 
@@ -710,9 +700,8 @@ TEST_F(PreInstallScenario, NineXPlatformsSkipTheRightsTestAndDoNotWait) {
     SetShellFolder("AppData", profile + "\\Application Data");
     SetShellFolder("Local Settings", localSettings);
     // A token that the rights test would refuse, and an installer that would report completion.
-    if (startToken_ != nullptr) CloseHandle(startToken_);
-    startToken_ = TokenWithPrivileges(10);
-    ASSERT_NE(nullptr, startToken_);
+    startToken_.Reset(TokenWithPrivileges(10));
+    ASSERT_TRUE(startToken_.IsValid());
     const InstalledSuite followUp(medium_ + "\\Follow-up Suite");
     PutFile(medium_ + "\\Follow-up Suite\\Vanu_Duvude.ese", "ese");  // installed, without a version
     SetEnvironmentVariableA("VANU_STUB_SEND", "08000000434F5059454E4400");
@@ -725,11 +714,12 @@ TEST_F(PreInstallScenario, NineXPlatformsSkipTheRightsTestAndDoNotWait) {
     // test let the token through.
     EXPECT_EQ((Lines{"Err-T|ExistVer-T|OK|error"}), Boxes(run));
     EXPECT_TRUE(run.started.empty());
-    EXPECT_TRUE(Exists(profile + "\\Temp"));
+    EXPECT_TRUE(IsFolder(profile + "\\Temp"));
     EXPECT_FALSE(Exists(localSettings + "\\Temp"));
     DeleteFileA((medium_ + "\\Follow-up Suite\\Vanu_Duvude.ese").c_str());
 
-    // No suite: the installer starts through the shell and the launcher does not wait for it.
+    // No suite: the installer starts through the shell, the launcher ends before it and
+    // serves no pipe, so that its message finds no listener and no follow-up program starts.
     DeleteFileA(log_.c_str());
     SetEnvironmentVariableA("VANU_STUB_SEND", "08000000434F5059454E4400");
     SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", "4000");
@@ -737,15 +727,11 @@ TEST_F(PreInstallScenario, NineXPlatformsSkipTheRightsTestAndDoNotWait) {
     SetEnvironmentVariableA("VANU_STUB_SEND", "none");
     SetEnvironmentVariableA("VANU_STUB_SLEEP_MS", nullptr);
     EXPECT_TRUE(plain.boxes.empty());
-    ASSERT_EQ(1u, plain.started.size()) << ::testing::PrintToString(plain.started);
+    ASSERT_EQ(1u, plain.started.size()) << "a follow-up program started: "
+                                        << ::testing::PrintToString(plain.started);
     EXPECT_EQ(0u, plain.started[0].find("QINS.exe|"));
-    HANDLE installer = OpenProcess(SYNCHRONIZE, FALSE, ProcessIdOf(plain.started[0]));
-    ASSERT_NE(nullptr, installer);
-    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(installer, 0)) << "setup.exe waited";
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(installer, 15000));
-    CloseHandle(installer);
-    Sleep(300);
-    EXPECT_EQ(1u, StartedPrograms().size()) << "a follow-up program started";  // no pipe served
+    EXPECT_TRUE(EndedBefore(plain.endOrder, plain.launcherId, ProcessIdOf(plain.started[0])))
+        << "setup.exe waited for the installer";
     RegDeleteKeyA(HKEY_CURRENT_USER, kAppDefaults);
   }
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "completion_message.h"
+#include "launch/completion_message.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "version_numbers.h"
+#include "checks/version_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const CString text(std::string(reinterpret_cast<const char*>(data), size));

@@ -3,7 +3,10 @@
 // by VANU_STUB_LOG: its file name, command line, process id and current folder, separated
 // by '|'. Started as QINS.exe it then plays the installer's part on the completion pipe:
 // VANU_STUB_SEND holds the bytes to send, in hex ("none" or unset: never connect), and
-// VANU_STUB_PIPE the pipe name (default the real one). VANU_STUB_SLEEP_MS delays its end.
+// VANU_STUB_PIPE the pipe name (default the real one). With VANU_STUB_OUTLIVE_PARENT set, an
+// installer that has sent its message goes on, as a real one does, until the program that
+// started it has ended (at most a minute), so that the launcher always sees the message
+// before the installer's end. VANU_STUB_SLEEP_MS delays its end.
 // VANU_STUB_SPAWN "<name>|<program>|<ms>": a stub started as <name> first starts <program>
 // (which lives <ms> milliseconds) without waiting, as a removal program may leave the
 // suite's programs running.
@@ -14,6 +17,7 @@
 // open, for writing (reading and writing shared) or for reading (reading shared), for
 // VANU_STUB_SLEEP_MS or until it is ended.
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -63,9 +67,10 @@ void Log(const std::string& name) {
          name);
 }
 
-void SendOnPipe() {
+// Sends the bytes VANU_STUB_SEND names; true when they were written to the pipe.
+bool SendOnPipe() {
   const std::string hex = Env("VANU_STUB_SEND");
-  if (hex.empty() || hex == "none") return;
+  if (hex.empty() || hex == "none") return false;
   std::string bytes;
   for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
     bytes += static_cast<char>(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
@@ -77,12 +82,27 @@ void SendOnPipe() {
     HANDLE h = CreateFileA(pipe.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
       DWORD written = 0;
-      WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+      const BOOL wrote = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
       CloseHandle(h);
-      return;
+      return wrote != FALSE;
     }
     Sleep(10);
   }
+  return false;
+}
+
+// The process that started this one, opened for waiting; null when it cannot be found.
+HANDLE OpenParent() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return nullptr;
+  PROCESSENTRY32 entry = {};
+  entry.dwSize = sizeof entry;
+  DWORD parentId = 0;
+  for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+    if (entry.th32ProcessID == GetCurrentProcessId()) parentId = entry.th32ParentProcessID;
+  }
+  CloseHandle(snapshot);
+  return parentId != 0 ? OpenProcess(SYNCHRONIZE, FALSE, parentId) : nullptr;
 }
 
 void Spawn(const std::string& name) {
@@ -128,7 +148,12 @@ int main() {
   const std::string name = BaseName();
   Log(name);
   Spawn(name);
-  if (_stricmp(name.c_str(), "QINS.exe") == 0) SendOnPipe();
+  if (_stricmp(name.c_str(), "QINS.exe") == 0) {
+    // The parent is opened before the message goes: it cannot have ended yet.
+    HANDLE parent = Env("VANU_STUB_OUTLIVE_PARENT").empty() ? nullptr : OpenParent();
+    if (SendOnPipe() && parent != nullptr) WaitForSingleObject(parent, 60000);
+    if (parent != nullptr) CloseHandle(parent);
+  }
   if (IsRegistrationRun(name)) {
     const std::string sleep = Env("VANU_STUB_REGSVR32_SLEEP_MS");
     if (!sleep.empty()) {

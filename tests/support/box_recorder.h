@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "message_box.h"
-#include "trace_dialog.h"
+#include "app/message_box_win.h"
+#include "app/trace_dialog_win.h"
 
 class BoxRecorder {
  public:

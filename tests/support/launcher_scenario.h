@@ -1,6 +1,8 @@
 // The end-to-end harness of the launcher: runs the real setup.exe on a medium folder laid out
 // per scenario, records and answers its message boxes with the UI robot, reads the trace
 // window while a box is open, and collects the stub log of the programs it started.
+// setup.exe runs in a job, and the logs are read only once the launcher and every program
+// it started, directly or not, have ended: a program started late is still seen.
 // Scenarios share named kernel objects ("QMOSetup", the completion pipe), so every program
 // that uses this harness is registered SERIAL.
 #pragma once
@@ -9,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/scoped_handles_win.h"
 #include "own_folder.h"
+#include "process_tree_job.h"
 #include "regsvr32_stand_in.h"
 #include "temp_tree.h"
 #include "ui_robot.h"
@@ -33,6 +37,8 @@ struct RunResult {
   DWORD exitCode = 0xDEADBEEF;
   std::vector<Box> boxes;
   std::vector<std::string> started;  // stub log lines: name|command line|pid|folder
+  DWORD launcherId = 0;              // setup.exe's process id
+  std::vector<DWORD> endOrder;       // process ids in the order the run's processes ended
 };
 
 class LauncherScenario : public ::testing::Test {
@@ -65,37 +71,36 @@ class LauncherScenario : public ::testing::Test {
   // a box beyond the list is answered with IDOK.
   void AnswerBoxesWith(std::vector<int> answers) { answers_ = std::move(answers); }
 
+  // A program of that file name that the next run leaves running by design (a suite program
+  // that a removal program leaves behind) is ended once setup.exe has ended, so that the
+  // wait for the run's other programs can finish.
+  void EndWhenTheLauncherHasEnded(std::string programName) {
+    leftRunning_.push_back(std::move(programName));
+  }
+
   // Starts setup.exe with `tail` after its quoted path, answers every box (see
-  // AnswerBoxesWith), and returns once the launcher has ended.
+  // AnswerBoxesWith), and returns once the launcher and every program it started have ended.
   RunResult Start(const std::string& tail) {
     RunResult run;
     const std::string program = medium_ + "\\setup.exe";
-    std::string commandLine = "\"" + program + "\"" + (tail.empty() ? "" : " " + tail);
-    STARTUPINFOA startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::vector<char> line(commandLine.begin(), commandLine.end());
-    line.push_back('\0');
-    const BOOL created =
-        startToken_ != nullptr
-            ? CreateProcessAsUserA(startToken_, program.c_str(), line.data(), nullptr, nullptr,
-                                   FALSE, 0, nullptr, medium_.c_str(), &startup, &process)
-            : CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             medium_.c_str(), &startup, &process);
-    if (!created) {
+    const std::string commandLine = "\"" + program + "\"" + (tail.empty() ? "" : " " + tail);
+    ProcessTreeJob job;
+    ScopedProcessInformation launcher;
+    if (!job.Start(program, commandLine, medium_.c_str(), startToken_.get(), launcher)) {
       ADD_FAILURE() << "setup.exe did not start";
       return run;
     }
+    run.launcherId = launcher.processId();
     std::set<HWND> answered;
     std::map<HWND, DWORD> blankSince;
     const DWORD started = GetTickCount();
-    while (WaitForSingleObject(process.hProcess, 50) == WAIT_TIMEOUT) {
+    while (WaitForSingleObject(launcher.process(), 50) == WAIT_TIMEOUT) {
       if (GetTickCount() - started > 60000) {
         ADD_FAILURE() << "setup.exe did not end within 60 s";
-        TerminateProcess(process.hProcess, 1);
+        job.EndAll();
         break;
       }
-      const std::vector<HWND> dialogs = FindDialogs(process.dwProcessId);
+      const std::vector<HWND> dialogs = FindDialogs(run.launcherId);
       const std::string traceText = TraceText(dialogs);
       for (HWND dialog : dialogs) {
         if (IsTraceWindow(dialog) || answered.count(dialog) != 0) continue;
@@ -117,10 +122,14 @@ class LauncherScenario : public ::testing::Test {
         PostMessageA(dialog, WM_COMMAND, answer, 0);
       }
     }
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    Sleep(300);  // an installer stub started without waiting writes its line
+    GetExitCodeProcess(launcher.process(), &run.exitCode);
+    for (const std::string& name : leftRunning_) job.EndProgramsNamed(name);
+    leftRunning_.clear();
+    if (!job.WaitUntilEmpty(60000)) {
+      ADD_FAILURE() << "programs started by setup.exe still run 60 s after it ended";
+      job.EndAll();
+    }
+    run.endOrder = job.EndOrder();
     run.started = StartedPrograms();
     return run;
   }
@@ -155,10 +164,10 @@ class LauncherScenario : public ::testing::Test {
 
   std::string medium_, log_, registrationLog_;
   std::vector<int> answers_;
+  std::vector<std::string> leftRunning_;
   std::unique_ptr<Regsvr32StandIn> regsvr32_;
-  // When set, setup.exe is started with this access token (CreateProcessAsUserA); the
-  // scenario owns and closes it.
-  HANDLE startToken_ = nullptr;
+  // When set, setup.exe is started with this access token (CreateProcessAsUserA).
+  ScopedHandle startToken_;
 };
 
 // A SetupLan.ini with one English text, so that no "No SetupLan.ini !" box appears.

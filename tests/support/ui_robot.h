@@ -75,13 +75,9 @@ inline BOOL CALLBACK FindIconControl(HWND window, LPARAM param) {
   return TRUE;
 }
 
-// Which icon a message box shows, told by the colours on a 24-bit screen, since icon
-// handles cannot be compared across processes: "error" (red), "warning" (yellow), "blue"
-// (information or question) or "none".
-inline std::string ClassifyIconPixels(HWND box) {
-  HWND icon = nullptr;
-  EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&icon));
-  if (icon == nullptr || !IsWindowVisible(icon)) return "none";
+// The colour of an icon control on a 24-bit screen: "error" (red), "warning" (yellow),
+// "blue" (information or question), or "" while none of them shows (not painted yet).
+inline std::string IconColour(HWND box, HWND icon) {
   RedrawWindow(box, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
   RECT rect = {};
   GetWindowRect(icon, &rect);
@@ -101,26 +97,45 @@ inline std::string ClassifyIconPixels(HWND box) {
   if (yellow >= enough) return "warning";
   if (red >= enough) return "error";
   if (blue >= enough) return "blue";
-  return "none";
+  return "";
 }
 
-// The icon, read again after a moment when nothing was seen, since a box just found may
-// not have been painted yet.
+// True once the thread of a box has finished setting it up (text, buttons, icon): it handles
+// a message sent to the box only then. False when it does not answer within ten seconds.
+inline bool WaitUntilSetUp(HWND box) {
+  DWORD_PTR result = 0;
+  return SendMessageTimeoutA(box, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result) != 0;
+}
+
+// Which icon a box that is set up shows: "error", "warning", "blue" (information or
+// question) or "none". Whether there is one is asked of its icon control, so that a box
+// not painted yet never passes for one without an icon. Which one is told by the colours,
+// since icon handles cannot be compared across processes; they are read again until the
+// icon is painted, at most five seconds ("unreadable" after that).
 inline std::string ReadBoxIcon(HWND box) {
-  std::string icon = "none";
-  for (int attempt = 0; attempt < 3 && icon == "none"; ++attempt) {
-    Sleep(100);
-    icon = ClassifyIconPixels(box);
+  HWND icon = nullptr;
+  EnumChildWindows(box, FindIconControl, reinterpret_cast<LPARAM>(&icon));
+  DWORD_PTR iconHandle = 0;
+  if (icon == nullptr || !IsWindowVisible(icon) ||
+      !SendMessageTimeoutA(icon, STM_GETICON, 0, 0, SMTO_NORMAL, 10000, &iconHandle) ||
+      iconHandle == 0) {
+    return "none";
   }
-  return icon;
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    const std::string colour = IconColour(box, icon);
+    if (!colour.empty()) return colour;
+    Sleep(100);
+  }
+  return "unreadable";
 }
 
 struct MessageBoxView {
   std::string caption, text, buttons;  // buttons: their labels, separated by commas
-  std::string icon;                    // see ReadBoxIcon
+  std::string icon;                    // see ReadBoxIcon; "unanswered" for a box that hangs
 };
 
 inline MessageBoxView ReadMessageBox(HWND box) {
+  if (!WaitUntilSetUp(box)) return {"", "", "", "unanswered"};
   MessageBoxView view{WindowText(box), WindowText(GetDlgItem(box, 0xFFFF)), {}, ReadBoxIcon(box)};
   EnumChildWindows(box, CollectButtonLabel, reinterpret_cast<LPARAM>(&view.buttons));
   return view;

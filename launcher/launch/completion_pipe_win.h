@@ -1,0 +1,58 @@
+// The server end of the installer's completion pipe and the thread that listens on it.
+// One connection, one message: a 32-bit length N, then N bytes of text and zero byte.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/scoped_handles_win.h"
+#include "launch/completion_message.h"
+
+// The record the listener fills for the waiting thread. It lives on the heap and is shared:
+// whichever of the two lets go last frees it, so the listener never writes into a frame
+// that has returned. The waiting thread reads `message` only after the listener has ended.
+struct CopyEndExchange {
+  CString pipeName;  // a copy: the listener may outlive whoever named the pipe
+  char message[kCompletionMessageSize] = {};
+  volatile LONG references = 1;
+
+  void AddRef() { InterlockedIncrement(&references); }
+  void Release() {
+    if (InterlockedDecrement(&references) == 0) delete this;
+  }
+};
+
+// The pipe, created by the constructor with a null DACL so that every user may connect,
+// and closed by the destructor.
+class CopyEndPipe {
+ public:
+  explicit CopyEndPipe(CopyEndExchange* exchange);
+  virtual ~CopyEndPipe() = default;
+  CopyEndPipe(const CopyEndPipe&) = delete;
+  CopyEndPipe& operator=(const CopyEndPipe&) = delete;
+
+  // Blocks until a client connects; true when one did (also when it came first).
+  bool WaitForClient();
+  // Reads one message into the exchange record; a failed or malformed read leaves it empty.
+  void ReadMessage();
+  void Disconnect();
+
+  bool createFailed = false;
+  ScopedFileHandle pipe;
+  CopyEndExchange* exchange;
+};
+
+// Owns the listener thread's handle, which the caller waits on. The destructor closes the
+// handle but neither stops nor waits for the thread: a listener still waiting for a client
+// ends with the process.
+class CopyEndListener {
+ public:
+  explicit CopyEndListener(CopyEndExchange* exchange) : exchange(exchange) {}
+  virtual ~CopyEndListener() = default;
+
+  // Starts the thread, which holds its own reference to the exchange record. False, with
+  // `thread` empty and the record's references as before, when no thread was created.
+  bool Start();
+
+  ScopedHandle thread;
+  CopyEndExchange* exchange;
+};

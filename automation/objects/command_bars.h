@@ -23,6 +23,7 @@ class CCommandBars
       public IDispatchImpl<_CommandBars, &IID__CommandBars, &LIBID_VaNu, 1, 0>,
       public IJavaObjectImpl<CCommandBars> {
  public:
+  DECLARE_REGISTRY_RESOURCEID(101)
   // Deletes the Java object's global reference (see IJavaObjectImpl::ReleaseJavaObject).
   ~CCommandBars() { ReleaseJavaObject(); }
 

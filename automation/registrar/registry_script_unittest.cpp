@@ -1,4 +1,5 @@
 #include "registry_script.h"
+#include "registry_script_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -9,49 +10,8 @@ namespace {
 
 std::u16string U16(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// ASCII as it is, every other character as \uXXXX.
-std::string Narrow(const std::u16string& text) {
-  std::string out;
-  for (char16_t c : text) {
-    if (c < 0x80) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      static const char kHex[] = "0123456789ABCDEF";
-      out += "\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(c >> shift) & 0xF]);
-    }
-  }
-  return out;
-}
-
-// A parsed tree in one line: each root block as HKCR{...}, keys separated by ";", a key as
-// [FR:|NR:]name['=default'](value='data',...){subkeys}.
-std::string Describe(const std::vector<RegistryScriptKey>& keys) {
-  std::string out;
-  for (const RegistryScriptKey& key : keys) {
-    if (!out.empty()) out += ";";
-    if (key.modifier == RegistryKeyModifier::kForceRemove) out += "FR:";
-    if (key.modifier == RegistryKeyModifier::kNoRemove) out += "NR:";
-    out += Narrow(key.name);
-    if (key.defaultValue) out += "='" + Narrow(*key.defaultValue) + "'";
-    if (!key.values.empty()) {
-      out += "(";
-      for (std::size_t i = 0; i < key.values.size(); ++i) {
-        if (i > 0) out += ",";
-        out += Narrow(key.values[i].name) + "='" + Narrow(key.values[i].data) + "'";
-      }
-      out += ")";
-    }
-    if (!key.subkeys.empty()) out += "{" + Describe(key.subkeys) + "}";
-  }
-  return out;
-}
-
-std::string Describe(const RegistryScript& script) {
-  std::string out;
-  for (const auto& block : script.classesRootBlocks) out += "HKCR{" + Describe(block) + "}";
-  return out;
-}
+std::string Describe(const RegistryScript& script) { return DescribeRegistryScript(script); }
+std::string Narrow(const std::u16string& text) { return RegistryScriptNarrow(text); }
 
 const std::vector<RegistryScriptReplacement> kReplacements = {
     {u"Module", u"C:\\it''s 100% here\\Vanu.dll"},  // as registered: quotes doubled

@@ -44,7 +44,8 @@ HRESULT ReadScript(const std::wstring& path, UINT resourceId, std::u16string* te
     text->clear();
     return S_OK;
   }
-  const int length = MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
   if (length <= 0) return LastErrorResult();
   std::u16string converted(static_cast<std::size_t>(length), u'\0');
   if (MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, static_cast<int>(size),
@@ -61,8 +62,8 @@ HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool regis
   std::wstring path;
   HRESULT hr = GetModulePath(module, &path);
   if (FAILED(hr)) return hr;
-  const std::u16string quotedPath =
-      DoubleSingleQuotes(std::u16string(reinterpret_cast<const char16_t*>(path.c_str()), path.size()));
+  const std::u16string quotedPath = DoubleSingleQuotes(
+      std::u16string(reinterpret_cast<const char16_t*>(path.c_str()), path.size()));
 
   std::u16string text;
   hr = ReadScript(path, resourceId, &text);

@@ -43,7 +43,8 @@ class LoadedTypeLibrary {
 std::wstring TypeLibraryBeside(const std::wstring& modulePath) {
   const std::size_t slash = modulePath.rfind(L'\\');
   const std::size_t dot = modulePath.rfind(L'.');
-  const bool hasExtension = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
+  const bool hasExtension =
+      dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
   return (hasExtension ? modulePath.substr(0, dot) : modulePath) + L".tlb";
 }
 

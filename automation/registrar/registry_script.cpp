@@ -187,9 +187,9 @@ class Parser {
                  bool isKey) {
     if (token_.kind != TokenKind::kQuoted &&
         (token_.kind != TokenKind::kWord || IsReservedWord())) {
-      return Fail(IsWord(u"Delete") ? RegistryScriptError::kUnsupportedWord
-                                    : RegistryScriptError::kSyntax,
-                  token_.offset);
+      return Fail(
+          IsWord(u"Delete") ? RegistryScriptError::kUnsupportedWord : RegistryScriptError::kSyntax,
+          token_.offset);
     }
     if (token_.text.empty()) return Fail(RegistryScriptError::kEmptyName, token_.offset);
     if (token_.text.size() > maxLength) return Fail(tooLong, token_.offset);

@@ -6,20 +6,20 @@
 //
 //   HKCR
 //   {
-//   	VaNu.CommandBars = s 'CommandBars Class'
-//   	{
-//   		CLSID = s '{53C96D87-1D3A-40F6-AF4F-6700640FF670}'
-//   	}
-//   	NoRemove CLSID
-//   	{
-//   		ForceRemove {53C96D87-1D3A-40F6-AF4F-6700640FF670} = s 'CommandBars Class'
-//   		{
-//   			InprocServer32 = s '%MODULE%'
-//   			{
-//   				val ThreadingModel = s 'both'
-//   			}
-//   		}
-//   	}
+//     VaNu.CommandBars = s 'CommandBars Class'
+//     {
+//       CLSID = s '{53C96D87-1D3A-40F6-AF4F-6700640FF670}'
+//     }
+//     NoRemove CLSID
+//     {
+//       ForceRemove {53C96D87-1D3A-40F6-AF4F-6700640FF670} = s 'CommandBars Class'
+//       {
+//         InprocServer32 = s '%MODULE%'
+//         {
+//           val ThreadingModel = s 'both'
+//         }
+//       }
+//     }
 //   }
 //
 // - A script is a sequence of root keys, each followed by a block in braces. The only root
@@ -92,11 +92,11 @@ struct RegistryScriptReplacement {
 
 enum class RegistryScriptError {
   kNone,
-  kUnknownReplacement,    // %name% with a name not registered
-  kUnclosedReplacement,   // a percent sign without its closing one
-  kSyntax,                // anything else the grammar does not allow
-  kUnsupportedRootKey,    // a root other than HKCR
-  kUnsupportedWord,       // Delete, or a value type other than s
+  kUnknownReplacement,   // %name% with a name not registered
+  kUnclosedReplacement,  // a percent sign without its closing one
+  kSyntax,               // anything else the grammar does not allow
+  kUnsupportedRootKey,   // a root other than HKCR
+  kUnsupportedWord,      // Delete, or a value type other than s
   kBackslashInKeyName,
   kEmptyName,
   kKeyNameTooLong,

@@ -1,10 +1,11 @@
 #include "registry_script.h"
-#include "registry_script_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "registry_script_testing.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ std::string Narrow(const std::u16string& text) { return RegistryScriptNarrow(tex
 const std::vector<RegistryScriptReplacement> kReplacements = {
     {u"Module", u"C:\\it''s 100% here\\Vanu.dll"},  // as registered: quotes doubled
     {u"APPID", u""},
-    {u"Self", u"%APPID%"},                          // replaced text is not scanned again
+    {u"Self", u"%APPID%"},  // replaced text is not scanned again
 };
 
 TEST(RegistryScriptTest, ParsesKeysValuesAndModifiers) {
@@ -75,7 +76,7 @@ TEST(RegistryScriptTest, RejectsWhatTheGrammarDoesNotAllow) {
       {"'HKCR' { A }", E::kSyntax, 0},
       {"HKLM { A }", E::kUnsupportedRootKey, 0},
       {"HKCR { A } HKCU { A }", E::kUnsupportedRootKey, 11},
-      {"HKCR { val v = s 'x' }", E::kSyntax, 7},      // a value needs a key
+      {"HKCR { val v = s 'x' }", E::kSyntax, 7},  // a value needs a key
       {"HKCR { A = 'x' }", E::kSyntax, 11},
       {"HKCR { A = s x }", E::kSyntax, 13},
       {"HKCR { A = s }", E::kSyntax, 13},
@@ -86,9 +87,9 @@ TEST(RegistryScriptTest, RejectsWhatTheGrammarDoesNotAllow) {
       {"HKCR { ForceRemove }", E::kSyntax, 19},
       {"HKCR { A { val = s 'x' } }", E::kSyntax, 15},
       {"HKCR { A { val v s 'x' } }", E::kSyntax, 17},
-      {"HKCR { 'abc }", E::kSyntax, 7},               // unterminated quote
-      {"HKCR { 'a'b }", E::kSyntax, 10},              // quoted text glued to a word
-      {"HKCR { a'b }", E::kSyntax, 8},                // quote inside a word
+      {"HKCR { 'abc }", E::kSyntax, 7},   // unterminated quote
+      {"HKCR { 'a'b }", E::kSyntax, 10},  // quoted text glued to a word
+      {"HKCR { a'b }", E::kSyntax, 8},    // quote inside a word
       {"HKCR { A\\B }", E::kBackslashInKeyName, 7},
       {"HKCR { 'A\\B' = s 'x' }", E::kBackslashInKeyName, 7},
       {"HKCR { '' }", E::kEmptyName, 7},
@@ -135,11 +136,11 @@ TEST(RegistryScriptTest, ReplacesPercentNamesBeforeParsing) {
 }
 
 TEST(RegistryScriptTest, DoubledQuotesComeBackUnchangedThroughAQuotedText) {
-  for (const std::u16string path : {u"C:\\plain\\Vanu.dll", u"C:\\it's\\Vanu.dll",
-                                    u"'C:\\''x'''\\'", u"'", u""}) {
-    const RegistryScriptParseResult result = ParseRegistryScript(
-        u"HKCR { K = s '%Module%' { val V = s '%Module%' } }",
-        {{u"Module", DoubleSingleQuotes(path)}});
+  for (const std::u16string path :
+       {u"C:\\plain\\Vanu.dll", u"C:\\it's\\Vanu.dll", u"'C:\\''x'''\\'", u"'", u""}) {
+    const RegistryScriptParseResult result =
+        ParseRegistryScript(u"HKCR { K = s '%Module%' { val V = s '%Module%' } }",
+                            {{u"Module", DoubleSingleQuotes(path)}});
     ASSERT_TRUE(result.ok()) << Narrow(path);
     const RegistryScriptKey& key = result.script.classesRootBlocks.at(0).at(0);
     EXPECT_EQ(path, key.defaultValue.value_or(u"<none>")) << Narrow(path);

@@ -19,9 +19,12 @@ void Check(bool condition) {
 std::u16string Quoted(const std::u16string& text) {
   std::u16string out = u"'";
   for (char16_t c : text) {
-    if (c == u'%') out += u"%%";
-    else if (c == u'\'') out += u"''";
-    else out.push_back(c);
+    if (c == u'%')
+      out += u"%%";
+    else if (c == u'\'')
+      out += u"''";
+    else
+      out.push_back(c);
   }
   return out + u"'";
 }
@@ -87,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   const std::u16string module = DoubleSingleQuotes(u"C:\\it's 100%\\Vanu.dll");
-  const RegistryScriptParseResult result = ParseRegistryScript(
-      text, {{u"Module", module}, {u"Module_Raw", module}, {u"APPID", u""}});
+  const RegistryScriptParseResult result =
+      ParseRegistryScript(text, {{u"Module", module}, {u"Module_Raw", module}, {u"APPID", u""}});
   if (!result.ok()) {
     Check(result.script.classesRootBlocks.empty());
     return 0;

@@ -20,9 +20,9 @@ const DWORD kProgramTimeoutMs = 60000;
 
 // regsvr32 with `options` on `dllPath`; its exit code (0xdeadbeef when it did not run to its end).
 DWORD Regsvr32(const std::wstring& options, const std::wstring& dllPath) {
-  const ProgramRun run =
-      RunProgram(L"\"" + SystemProgram(L"regsvr32.exe") + L"\" " + options + L" \"" + dllPath + L"\"",
-                 kProgramTimeoutMs);
+  const ProgramRun run = RunProgram(
+      L"\"" + SystemProgram(L"regsvr32.exe") + L"\" " + options + L" \"" + dllPath + L"\"",
+      kProgramTimeoutMs);
   EXPECT_TRUE(run.started);
   EXPECT_TRUE(run.finished);
   return run.finished ? run.exitCode : 0xdeadbeef;
@@ -96,7 +96,8 @@ TEST_F(ClientTest, ScriptClientsCreateTheClassesByProgId) {
   const std::wstring folder = registration_test::FreshFolder(L"vanu-clients");
   for (const auto& row : rows) {
     SCOPED_TRACE(row.file);
-    const std::wstring script = folder + L"\\" + std::wstring(row.file, row.file + strlen(row.file));
+    const std::wstring script =
+        folder + L"\\" + std::wstring(row.file, row.file + strlen(row.file));
     const HANDLE file = CreateFileW(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, file);
@@ -104,8 +105,9 @@ TEST_F(ClientTest, ScriptClientsCreateTheClassesByProgId) {
     WriteFile(file, row.script, static_cast<DWORD>(strlen(row.script)), &written, nullptr);
     CloseHandle(file);
 
-    const ProgramRun run = RunProgram(
-        L"\"" + SystemProgram(L"cscript.exe") + L"\" //nologo \"" + script + L"\"", kProgramTimeoutMs);
+    const ProgramRun run =
+        RunProgram(L"\"" + SystemProgram(L"cscript.exe") + L"\" //nologo \"" + script + L"\"",
+                   kProgramTimeoutMs);
     ASSERT_TRUE(run.started);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(0u, run.exitCode);

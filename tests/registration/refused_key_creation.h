@@ -37,7 +37,8 @@ class RefusedKeyCreation {
     asked().push_back(name);
     *key = nullptr;
     if (refused().empty() || _wcsicmp(refused().c_str(), name) == 0) return ERROR_ACCESS_DENIED;
-    return RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key, nullptr);
+    return RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key,
+                           nullptr);
   }
 
   RegistryKeyCreator previous_ = nullptr;

@@ -83,8 +83,9 @@ TEST_F(RegistrationInProcessTest, AFailureInsideAScriptUndoesItsBlockAndEndsTheS
     }
     EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID")) << "NoRemove";
     for (const ExpectedKey& key : KeysOfBothScripts(self)) {
-      const bool ofCommandBars = key.path.find(L"CommandBars") != std::wstring::npos ||
-                                 key.path.find(registration_test::kCommandBarsClsid) != std::wstring::npos;
+      const bool ofCommandBars =
+          key.path.find(L"CommandBars") != std::wstring::npos ||
+          key.path.find(registration_test::kCommandBarsClsid) != std::wstring::npos;
       if (ofCommandBars && row.commandBarsStays) {
         std::vector<std::string> expected = key.tree;
         std::sort(expected.begin(), expected.end());
@@ -149,8 +150,8 @@ TEST_F(RegistrationInProcessTest, TypeLibraryComesFromTheTlbWhenTheModuleHasNone
   const std::wstring self = OwnPath();
   const HRESULT missing = DllRegisterServer();
   EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, missing);
-  EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT,
-                                std::wstring(L"CLSID\\") + registration_test::kDocumentPropertiesClsid));
+  EXPECT_TRUE(RegistryKeyExists(
+      HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + registration_test::kDocumentPropertiesClsid));
   EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath());
   EXPECT_EQ(missing, DllUnregisterServer()) << "the class keys go, the type library fails";
   EXPECT_FALSE(AnyVanuKeyExists());

@@ -38,8 +38,8 @@ std::string ParsedTree(const std::string& text) {
   std::u16string wide(text.begin(), text.end());
   const std::string path = kPath;
   const std::u16string module = DoubleSingleQuotes(std::u16string(path.begin(), path.end()));
-  const RegistryScriptParseResult result = ParseRegistryScript(
-      wide, {{u"Module", module}, {u"Module_Raw", module}, {u"APPID", u""}});
+  const RegistryScriptParseResult result =
+      ParseRegistryScript(wide, {{u"Module", module}, {u"Module_Raw", module}, {u"APPID", u""}});
   if (!result.ok()) {
     return "error " + std::to_string(static_cast<int>(result.error)) + " at " +
            std::to_string(result.offset);
@@ -51,8 +51,8 @@ std::string ParsedTree(const std::string& text) {
 std::string ClassKey(const ScriptRow& row, const std::string& progIdKeys,
                      const std::string& versionKey) {
   return std::string("NR:CLSID{FR:") + row.clsid + "='" + row.description + "'{" + progIdKeys +
-         "FR:Programmable;InprocServer32='" + kPath + "'(ThreadingModel='" +
-         row.threadingModel + "');TypeLib='" + kLibId + "'" + versionKey + "}}";
+         "FR:Programmable;InprocServer32='" + kPath + "'(ThreadingModel='" + row.threadingModel +
+         "');TypeLib='" + kLibId + "'" + versionKey + "}}";
 }
 
 TEST(RegistrationScriptsTest, ArePlainTextWithCrLfAndTabIndentation) {
@@ -88,18 +88,28 @@ TEST(RegistrationScriptsTest, ApplyToTheKeysOfTheirClass) {
   const std::string cb = "{53C96D87-1D3A-40F6-AF4F-6700640FF670}";
   const std::string dp = "{53831E27-8A8C-4D13-AAED-7146321471E5}";
   // The two applied scripts, key by key.
-  const std::string commandBars =
-      "HKCR{VaNu.CommandBars.1='CommandBars Class'{CLSID='" + cb + "'};"
-      "VaNu.CommandBars='CommandBars Class'{CLSID='" + cb + "';CurVer='VaNu.CommandBars.1'};"
-      "NR:CLSID{FR:" + cb + "='CommandBars Class'{ProgID='VaNu.CommandBars.1';"
-      "VersionIndependentProgID='VaNu.CommandBars';FR:Programmable;"
-      "InprocServer32='" + kPath + "'(ThreadingModel='both');TypeLib='" + kLibId + "'}}}";
+  const std::string commandBars = "HKCR{VaNu.CommandBars.1='CommandBars Class'{CLSID='" + cb +
+                                  "'};"
+                                  "VaNu.CommandBars='CommandBars Class'{CLSID='" +
+                                  cb +
+                                  "';CurVer='VaNu.CommandBars.1'};"
+                                  "NR:CLSID{FR:" +
+                                  cb +
+                                  "='CommandBars Class'{ProgID='VaNu.CommandBars.1';"
+                                  "VersionIndependentProgID='VaNu.CommandBars';FR:Programmable;"
+                                  "InprocServer32='" +
+                                  kPath + "'(ThreadingModel='both');TypeLib='" + kLibId + "'}}}";
   const std::string documentProperties =
-      "HKCR{Vanu.DocumentProperties.1='CDocumentProperties Class'{CLSID='" + dp + "'};"
+      "HKCR{Vanu.DocumentProperties.1='CDocumentProperties Class'{CLSID='" + dp +
+      "'};"
       "Vanu.DocumentProperties='CDocumentProperties Class'{CurVer='Vanu.DocumentProperties.1'};"
-      "NR:CLSID{FR:" + dp + "='CDocumentProperties Class'{ProgID='Vanu.DocumentProperties.1';"
+      "NR:CLSID{FR:" +
+      dp +
+      "='CDocumentProperties Class'{ProgID='Vanu.DocumentProperties.1';"
       "VersionIndependentProgID='Vanu.DocumentProperties';FR:Programmable;"
-      "InprocServer32='" + kPath + "'(ThreadingModel='Apartment');TypeLib='" + kLibId + "';"
+      "InprocServer32='" +
+      kPath + "'(ThreadingModel='Apartment');TypeLib='" + kLibId +
+      "';"
       "Version='1.0'}}}";
 
   for (const ScriptRow& row : kScripts) {
@@ -112,13 +122,12 @@ TEST(RegistrationScriptsTest, ApplyToTheKeysOfTheirClass) {
     } else if (row.progId[0] != '\0') {
       // 102 to 104: ProgIDs as in 101, no Version key.
       const std::string progId = row.progId;
-      expected = "HKCR{" + progId + ".1='" + row.description + "'{CLSID='" + row.clsid + "'};" +
-                 progId + "='" + row.description + "'{CLSID='" + row.clsid + "';CurVer='" +
-                 progId + ".1'};" +
-                 ClassKey(row,
-                          "ProgID='" + progId + ".1';VersionIndependentProgID='" + progId + "';",
-                          "") +
-                 "}";
+      expected =
+          "HKCR{" + progId + ".1='" + row.description + "'{CLSID='" + row.clsid + "'};" + progId +
+          "='" + row.description + "'{CLSID='" + row.clsid + "';CurVer='" + progId + ".1'};" +
+          ClassKey(row, "ProgID='" + progId + ".1';VersionIndependentProgID='" + progId + "';",
+                   "") +
+          "}";
     } else {
       // 105 to 124: the class key only, with Version.
       expected = "HKCR{" + ClassKey(row, "", ";Version='1.0'") + "}";

@@ -10,8 +10,8 @@ namespace {
 
 std::wstring Widen(const std::string& text) {
   if (text.empty()) return std::wstring();
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+  const int length =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<std::size_t>(length), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], length);
   return wide;
@@ -61,8 +61,8 @@ void CollectTree(HKEY key, const std::string& relative, std::vector<std::string>
 bool SetString(HKEY root, const std::wstring& path, const std::wstring* name,
                const std::wstring* value) {
   HKEY key = nullptr;
-  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                      nullptr) != ERROR_SUCCESS) {
+  if (RegCreateKeyExW(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
+      ERROR_SUCCESS) {
     return false;
   }
   LONG rc = ERROR_SUCCESS;
@@ -173,8 +173,7 @@ bool CreateRegistryTree(HKEY root, const std::wstring& path,
     }
     const std::wstring keyPath = path + Widen(keyPart.substr(1));
     const std::wstring wideName = Widen(name), wideValue = Widen(value);
-    if (!SetString(root, keyPath, hasName ? &wideName : nullptr,
-                   hasValue ? &wideValue : nullptr)) {
+    if (!SetString(root, keyPath, hasName ? &wideName : nullptr, hasValue ? &wideValue : nullptr)) {
       return false;
     }
   }
@@ -185,8 +184,7 @@ std::vector<ExpectedKey> KeysOfBothScripts(const std::wstring& dllPath) {
   const std::string cb = Narrow(kCommandBarsClsid), dp = Narrow(kDocumentPropertiesClsid);
   const std::string lib = Narrow(kLibId), path = Narrow(dllPath);
   return {
-      {L"VaNu.CommandBars.1",
-       {". = \"CommandBars Class\"", ".\\CLSID = \"" + cb + "\""}},
+      {L"VaNu.CommandBars.1", {". = \"CommandBars Class\"", ".\\CLSID = \"" + cb + "\""}},
       {L"VaNu.CommandBars",
        {". = \"CommandBars Class\"", ".\\CLSID = \"" + cb + "\"",
         ".\\CurVer = \"VaNu.CommandBars.1\""}},
@@ -209,7 +207,8 @@ std::vector<ExpectedKey> KeysOfBothScripts(const std::wstring& dllPath) {
 }
 
 void RemoveVanuRegistration() {
-  for (const ExpectedKey& key : KeysOfBothScripts(L"")) DeleteRegistryTree(HKEY_CLASSES_ROOT, key.path);
+  for (const ExpectedKey& key : KeysOfBothScripts(L""))
+    DeleteRegistryTree(HKEY_CLASSES_ROOT, key.path);
   // The interface keys that RegisterTypeLib wrote go with the platform's own unregistration.
   GUID libid;
   if (SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(kLibId), &libid))) {
@@ -308,8 +307,9 @@ ProgramRun RunProgram(const std::wstring& commandLine, DWORD timeoutMs) {
   GetExitCodeProcess(process.hProcess, &run.exitCode);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  const HANDLE written = CreateFileW(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE written =
+      CreateFileW(outputPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (written != INVALID_HANDLE_VALUE) {
     char buffer[4096];
     DWORD read = 0;

@@ -33,8 +33,7 @@ std::vector<std::string> RegistryTree(HKEY root, const std::wstring& path);
 
 // Creates keys and values from lines in RegistryTree's form, relative to `path` below `root`
 // (`.` standing for `path`). False when a line cannot be read or written.
-bool CreateRegistryTree(HKEY root, const std::wstring& path,
-                        const std::vector<std::string>& lines);
+bool CreateRegistryTree(HKEY root, const std::wstring& path, const std::vector<std::string>& lines);
 
 // One key that the two class scripts write below HKEY_CLASSES_ROOT, with the tree it must
 // hold after registration from `dllPath`.
@@ -89,7 +88,7 @@ struct ProgramRun {
   bool started = false;
   bool finished = false;  // false when it outlived the time-out (it was then ended)
   DWORD exitCode = 0xdeadbeef;
-  std::string output;     // what it wrote to its standard output
+  std::string output;  // what it wrote to its standard output
 };
 
 // Runs `commandLine` with its standard output going to a file, waits at most `timeoutMs`,

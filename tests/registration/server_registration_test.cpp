@@ -101,8 +101,8 @@ TEST_F(ServerRegistrationTest, ReplacesStaleClassKeysAndCanBeRepeated) {
          ".\\InprocServer32 : ThreadingModel = \"Single\"", ".\\InprocServer32 : Stale = \"y\"",
          ".\\Programmable\\Below", ".\\Stale\\Deeper = \"z\"", ".\\LocalServer32 = \"old.exe\""}));
   }
-  ASSERT_TRUE(registration_test::CreateRegistryTree(
-      HKEY_CLASSES_ROOT, L"VaNu.CommandBars", {".\\CurVer = \"VaNu.CommandBars.0\""}));
+  ASSERT_TRUE(registration_test::CreateRegistryTree(HKEY_CLASSES_ROOT, L"VaNu.CommandBars",
+                                                    {".\\CurVer = \"VaNu.CommandBars.0\""}));
 
   LoadedVanu vanu(path);
   ASSERT_TRUE(vanu.loaded());

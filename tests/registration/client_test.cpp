@@ -51,9 +51,9 @@ TEST_F(ClientTest, Regsvr32RegistersAndUnregistersTheLibrary) {
   EXPECT_FALSE(registration_test::AnyVanuKeyExists());
 
   // A library whose path is too long registers nothing.
-  const std::wstring longPath = registration_test::CopyOfVanuWithPathLength(260);
-  ASSERT_EQ(260u, longPath.size());
-  EXPECT_EQ(5u, Regsvr32(L"/s", longPath));
+  const registration_test::VanuCopyAtPathLength copy(260);
+  ASSERT_EQ(260u, copy.path().size());
+  EXPECT_EQ(5u, Regsvr32(L"/s", copy.path()));
   EXPECT_FALSE(registration_test::AnyVanuKeyExists());
 }
 

@@ -83,8 +83,10 @@ std::wstring TempFolder() {
   return folder;
 }
 
-// Removes `path` with everything below it (extended-length syntax, for deep folders).
-void RemoveFolderTree(const std::wstring& path) {
+}  // namespace
+
+// With the extended-length syntax, for folders deeper than MAX_PATH.
+void RemoveFolder(const std::wstring& path) {
   WIN32_FIND_DATAW data;
   const HANDLE search = FindFirstFileW((L"\\\\?\\" + path + L"\\*").c_str(), &data);
   if (search != INVALID_HANDLE_VALUE) {
@@ -93,7 +95,7 @@ void RemoveFolderTree(const std::wstring& path) {
       if (name == L"." || name == L"..") continue;
       const std::wstring child = path + L"\\" + name;
       if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveFolderTree(child);
+        RemoveFolder(child);
       } else {
         DeleteFileW((L"\\\\?\\" + child).c_str());
       }
@@ -102,8 +104,6 @@ void RemoveFolderTree(const std::wstring& path) {
   }
   RemoveDirectoryW((L"\\\\?\\" + path).c_str());
 }
-
-}  // namespace
 
 std::string Narrow(const std::wstring& text) {
   if (text.empty()) return std::string();
@@ -242,18 +242,17 @@ std::wstring VanuDllBesideProgram() {
 std::wstring FreshFolder(const std::wstring& name) {
   const std::wstring folder =
       TempFolder() + L"\\" + name + L"-" + std::to_wstring(GetCurrentProcessId());
-  RemoveFolderTree(folder);
+  RemoveFolder(folder);
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
 
-std::wstring CopyOfVanuWithPathLength(std::size_t length) {
-  std::wstring folder = FreshFolder(L"vanu-long");
+VanuCopyAtPathLength::VanuCopyAtPathLength(std::size_t length)
+    : root_(FreshFolder(L"vanu-long")) {
   const std::wstring file = L"\\Vanu.dll";
+  std::wstring folder = root_;
   // One character missing cannot be made up by a folder (a backslash and a name).
-  if (folder.size() + file.size() > length || folder.size() + file.size() + 1 == length) {
-    return L"";
-  }
+  if (folder.size() + file.size() > length || folder.size() + file.size() + 1 == length) return;
   // Deepen by folders of at most 100 characters until the file's path has `length`.
   while (folder.size() + file.size() < length) {
     const std::size_t missing = length - folder.size() - file.size();
@@ -261,11 +260,10 @@ std::wstring CopyOfVanuWithPathLength(std::size_t length) {
     std::size_t step = std::min<std::size_t>(missing, 101);
     if (missing - step == 1) --step;
     folder += L"\\" + std::wstring(step - 1, L'd');
-    if (!CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) return L"";
+    if (!CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) return;
   }
   const std::wstring path = folder + file;
-  if (!CopyFileW(VanuDllBesideProgram().c_str(), (L"\\\\?\\" + path).c_str(), FALSE)) return L"";
-  return path;
+  if (CopyFileW(VanuDllBesideProgram().c_str(), (L"\\\\?\\" + path).c_str(), FALSE)) path_ = path;
 }
 
 LoadedVanu::LoadedVanu(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
@@ -318,6 +316,7 @@ ProgramRun RunProgram(const std::wstring& commandLine, DWORD timeoutMs) {
     }
     CloseHandle(written);
   }
+  RemoveFolder(outputPath.substr(0, outputPath.rfind(L'\\')));
   return run;
 }
 

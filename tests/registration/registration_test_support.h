@@ -60,10 +60,25 @@ std::wstring VanuDllBesideProgram();
 // A new empty folder below the temporary folder, named after `name` and the process.
 std::wstring FreshFolder(const std::wstring& name);
 
-// Copies Vanu.dll beside the program to a file of exactly `length` characters in a new
-// folder below the temporary folder (nested as deep as it takes). The full path, or ""
-// on failure.
-std::wstring CopyOfVanuWithPathLength(std::size_t length);
+// Removes `path` and everything below it, however deep.
+void RemoveFolder(const std::wstring& path);
+
+// A copy of Vanu.dll beside the program whose full path has exactly `length` characters, in
+// a new folder below the temporary folder (nested as deep as it takes), removed with its
+// folders when the object goes (unload any library loaded from it first). path() is "" when
+// the copy could not be made.
+class VanuCopyAtPathLength {
+ public:
+  explicit VanuCopyAtPathLength(std::size_t length);
+  VanuCopyAtPathLength(const VanuCopyAtPathLength&) = delete;
+  VanuCopyAtPathLength& operator=(const VanuCopyAtPathLength&) = delete;
+  ~VanuCopyAtPathLength() { RemoveFolder(root_); }
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring root_;
+  std::wstring path_;
+};
 
 // --- The library and other programs ---------------------------------------------------
 

@@ -190,7 +190,8 @@ TEST_F(ServerRegistrationTest, LibraryPathOf260CharactersOrMoreFailsAndWritesNot
   ASSERT_EQ(HRESULT(0x8007007A), kInsufficientBuffer);
   for (const auto& row : rows) {
     SCOPED_TRACE("path of " + std::to_string(row.length) + " characters");
-    const std::wstring path = registration_test::CopyOfVanuWithPathLength(row.length);
+    const registration_test::VanuCopyAtPathLength copy(row.length);
+    const std::wstring& path = copy.path();
     ASSERT_EQ(row.length, path.size());
     LoadedVanu vanu(path);
     ASSERT_TRUE(vanu.loaded());

@@ -141,32 +141,30 @@ HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
   return CLASS_E_CLASSNOTAVAILABLE;
 }
 
-HRESULT CComModule::RegisterServer(BOOL bRegTypeLib) {
+HRESULT CComModule::UpdateRegistryOfEachEntry(BOOL bRegister) {
   if (m_pObjMap != nullptr) {
     for (_ATL_OBJMAP_ENTRY* entry = m_pObjMap; entry->pclsid != nullptr; ++entry) {
-      const HRESULT hr = entry->pfnUpdateRegistry(TRUE);
+      const HRESULT hr = entry->pfnUpdateRegistry(bRegister);
       if (FAILED(hr)) return hr;
     }
   }
   for (_ATL_OBJMAP_ENTRY* entry = g_autoEntries; entry != nullptr; entry = entry->pNext) {
-    const HRESULT hr = entry->pfnUpdateRegistry(TRUE);
+    const HRESULT hr = entry->pfnUpdateRegistry(bRegister);
     if (FAILED(hr)) return hr;
   }
-  return bRegTypeLib ? RegisterTypeLibrary() : S_OK;
+  return S_OK;
+}
+
+HRESULT CComModule::RegisterServer(BOOL bRegTypeLib) {
+  const HRESULT hr = UpdateRegistryOfEachEntry(TRUE);
+  if (FAILED(hr) || !bRegTypeLib) return hr;
+  return RegisterTypeLibrary();
 }
 
 HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib) {
-  if (m_pObjMap != nullptr) {
-    for (_ATL_OBJMAP_ENTRY* entry = m_pObjMap; entry->pclsid != nullptr; ++entry) {
-      const HRESULT hr = entry->pfnUpdateRegistry(FALSE);
-      if (FAILED(hr)) return hr;
-    }
-  }
-  for (_ATL_OBJMAP_ENTRY* entry = g_autoEntries; entry != nullptr; entry = entry->pNext) {
-    const HRESULT hr = entry->pfnUpdateRegistry(FALSE);
-    if (FAILED(hr)) return hr;
-  }
-  return bUnRegTypeLib ? UnregisterTypeLibrary() : S_OK;
+  const HRESULT hr = UpdateRegistryOfEachEntry(FALSE);
+  if (FAILED(hr) || !bUnRegTypeLib) return hr;
+  return UnregisterTypeLibrary();
 }
 
 HRESULT CComModule::RegisterTypeLibrary() {

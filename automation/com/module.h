@@ -132,6 +132,9 @@ class CComModule : public CAtlModule {
  private:
   // The entry's class object, created under the class-object lock if none is cached.
   HRESULT GetCachedClassObject(_ATL_OBJMAP_ENTRY* entry);
+  // Each entry's registration (explicit table, then automatic list) until one fails: S_OK or
+  // that failure.
+  HRESULT UpdateRegistryOfEachEntry(BOOL bRegister);
 
   _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
   CComCriticalSection m_csObjMap;

@@ -87,8 +87,9 @@ LONG UnregisterKey(HKEY parent, const RegistryScriptKey& entry) {
   if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
   LONG first = ERROR_SUCCESS;
-  for (const RegistryScriptKey& subkey : entry.subkeys)
+  for (const RegistryScriptKey& subkey : entry.subkeys) {
     Remember(&first, UnregisterKey(key.get(), subkey));
+  }
   for (const RegistryScriptValue& value : entry.values) {
     Remember(&first, RegDeleteValueW(key.get(), Wide(value.name)));
   }

@@ -11,12 +11,17 @@ if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VANU_WINEPREFIX})
 endif()
 
-# vanu_add_test(<target> [WINDOWED] [SERIAL]): registers every GoogleTest case of <target>
-# with ctest. Under Wine the cases are listed at test time, once the prefix exists.
-# WINDOWED cases get a display; SERIAL cases (they share named kernel objects such as the
-# launcher's mutex and pipe) never run at the same time as one another.
+# vanu_add_test(<target> [WINDOWED] [SERIAL] [WINEPREFIX <folder>] [LOCK <name>]): registers
+# every GoogleTest case of <target> with ctest. Under Wine the cases are listed at test time,
+# once the prefix exists. WINDOWED cases get a display; SERIAL cases (they share named kernel
+# objects such as the launcher's mutex and pipe) never run at the same time as one another.
+# WINEPREFIX runs the cases (and lists them) in a prefix of their own inside the build folder
+# instead of the shared test prefix; cases that hold the same LOCK never overlap.
 function(vanu_add_test target)
-  cmake_parse_arguments(ARG "WINDOWED;SERIAL" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWED;SERIAL" "WINEPREFIX;LOCK" "" ${ARGN})
+  if(ARG_SERIAL AND ARG_LOCK)
+    message(FATAL_ERROR "vanu_add_test(${target}): SERIAL and LOCK are two locks; give one")
+  endif()
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(ARG_WINDOWED)
@@ -24,6 +29,13 @@ function(vanu_add_test target)
   endif()
   if(ARG_SERIAL)
     list(APPEND properties RESOURCE_LOCK vanu_named_objects)
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
+  endif()
+  if(ARG_WINEPREFIX)
+    set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
+      "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${ARG_WINEPREFIX}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

@@ -13,8 +13,12 @@ passed=0
 failed=0
 
 finish() {
-  [[ -x /usr/lib/wine/wineserver && -d $build/win64/wineprefix ]] &&
-    WINEPREFIX=$build/win64/wineprefix /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  # The wineserver of each prefix the tests used (the shared one and those of their own).
+  local prefix
+  for prefix in "$build"/win64/*/; do
+    [[ -x /usr/lib/wine/wineserver && -f $prefix/system.reg ]] &&
+      WINEPREFIX=${prefix%/} /usr/lib/wine/wineserver -k >/dev/null 2>&1
+  done
   echo
   echo "$passed passed, $failed failed"
   ((failed == 0 && passed > 0))
@@ -69,10 +73,19 @@ run_ctest native
 run_ctest win64 xvfb-run -a -s "-screen 0 1024x768x24"
 
 step "fuzz (${fuzz_seconds} s each)"
-for fuzzer in completion_message_fuzzer section_lookup_fuzzer version_parser_fuzzer; do
+# Seeds: tests/fuzz/corpus/<name>/, except for the registration-script parser, which starts
+# from the library's 25 registration scripts.
+seeds_of() {
+  case $1 in
+    registry_script_fuzzer) echo "$root/automation/module/registry_scripts" ;;
+    *) echo "$root/tests/fuzz/corpus/${1%_fuzzer}" ;;
+  esac
+}
+for fuzzer in completion_message_fuzzer section_lookup_fuzzer version_parser_fuzzer \
+              registry_script_fuzzer; do
   corpus="$build/fuzz/corpus/${fuzzer%_fuzzer}"
   mkdir -p "$corpus"
-  cp -n "$root/tests/fuzz/corpus/${fuzzer%_fuzzer}/"* "$corpus/" 2>/dev/null
+  cp -n "$(seeds_of "$fuzzer")/"* "$corpus/" 2>/dev/null
   if (cd "$build/fuzz" && "./bin/$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
         "$corpus" >"$build/fuzz/$fuzzer.log" 2>&1); then
     echo "$fuzzer: no crash ($(grep -c . "$build/fuzz/$fuzzer.log") log lines)"

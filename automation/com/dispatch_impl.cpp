@@ -1,5 +1,31 @@
 #include "dispatch_impl.h"
 
+namespace {
+
+// The locale type libraries are built for (US English), under which RegisterTypeLib
+// registers them.
+const LCID kTypeLibraryLocale = MAKELCID(MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US), SORT_DEFAULT);
+
+// The registered library `libid` in the first locale that loads: the caller's, then the
+// library's own, then the neutral one. A library registered under one locale is not found
+// under another, and script engines ask with locale 0 or the user's. S_OK with *lib, or
+// the error for the caller's locale.
+HRESULT LoadRegisteredLibrary(const GUID& libid, WORD major, WORD minor, LCID lcid,
+                              ITypeLib** lib) {
+  const LCID locales[] = {lcid, kTypeLibraryLocale, LOCALE_NEUTRAL};
+  HRESULT first = S_OK;
+  for (size_t i = 0; i < sizeof(locales) / sizeof(locales[0]); ++i) {
+    if ((i >= 1 && locales[i] == locales[0]) || (i == 2 && locales[2] == locales[1])) continue;
+    const HRESULT hr = LoadRegTypeLib(libid, major, minor, locales[i], lib);
+    if (SUCCEEDED(hr)) return hr;
+    *lib = nullptr;
+    if (i == 0) first = hr;
+  }
+  return first;
+}
+
+}  // namespace
+
 HRESULT CComTypeInfoHolder::EnsureTI(LCID lcid) {
   if (m_pInfo != nullptr) return S_OK;
   if (_pAtlModule == nullptr || !_pAtlModule->m_csStaticDataInitType.IsInitialized()) {
@@ -9,7 +35,7 @@ HRESULT CComTypeInfoHolder::EnsureTI(LCID lcid) {
   if (m_pInfo != nullptr) return S_OK;
 
   ITypeLib* lib = nullptr;
-  HRESULT hr = LoadRegTypeLib(*m_plibid, m_wMajor, m_wMinor, lcid, &lib);
+  HRESULT hr = LoadRegisteredLibrary(*m_plibid, m_wMajor, m_wMinor, lcid, &lib);
   if (FAILED(hr)) return hr;
   ITypeInfo* info = nullptr;
   hr = lib->GetTypeInfoOfGuid(*m_pguid, &info);

@@ -4,8 +4,11 @@
 // CComTypeInfoHolder caches one ITypeInfo per interface, shared by every object that
 // implements it. It is loaded on first use, under the module's lock with a second test
 // inside, from the type library registered under the given identifier and version, and
-// released by a termination callback of the module. A failed load is not cached: the next
-// call tries again and gets the load's error again.
+// released by a termination callback of the module. The library is looked up under the
+// caller's locale, then under US English (the locale RegisterTypeLib files a library
+// under), then under the neutral locale, so that every caller finds it whichever locale the
+// first one asked with. A failed load is not cached: the next call tries again and gets the
+// load's error (for its own locale) again.
 #pragma once
 
 #include <windows.h>

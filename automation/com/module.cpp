@@ -1,6 +1,11 @@
 #include "module.h"
 
 #include <new>
+#include <string>
+
+#include "module_path.h"
+#include "registrar.h"
+#include "typelib_registration.h"
 
 CAtlModule* _pAtlModule = nullptr;
 
@@ -34,6 +39,10 @@ void CAtlModule::Term() {
     delete node;
   }
   m_csStaticDataInitType.Term();
+}
+
+HRESULT CAtlModule::UpdateRegistryFromResource(UINT nResID, BOOL bRegister) {
+  return ::UpdateRegistryFromResource(m_hInst, nResID, bRegister != FALSE);
 }
 
 CComModule::~CComModule() {
@@ -130,4 +139,42 @@ HRESULT CComModule::GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv) {
     return *ppv != nullptr ? S_OK : CLASS_E_CLASSNOTAVAILABLE;
   }
   return CLASS_E_CLASSNOTAVAILABLE;
+}
+
+HRESULT CComModule::UpdateRegistryOfEachEntry(BOOL bRegister) {
+  if (m_pObjMap != nullptr) {
+    for (_ATL_OBJMAP_ENTRY* entry = m_pObjMap; entry->pclsid != nullptr; ++entry) {
+      const HRESULT hr = entry->pfnUpdateRegistry(bRegister);
+      if (FAILED(hr)) return hr;
+    }
+  }
+  for (_ATL_OBJMAP_ENTRY* entry = g_autoEntries; entry != nullptr; entry = entry->pNext) {
+    const HRESULT hr = entry->pfnUpdateRegistry(bRegister);
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT CComModule::RegisterServer(BOOL bRegTypeLib) {
+  const HRESULT hr = UpdateRegistryOfEachEntry(TRUE);
+  if (FAILED(hr) || !bRegTypeLib) return hr;
+  return RegisterTypeLibrary();
+}
+
+HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib) {
+  const HRESULT hr = UpdateRegistryOfEachEntry(FALSE);
+  if (FAILED(hr) || !bUnRegTypeLib) return hr;
+  return UnregisterTypeLibrary();
+}
+
+HRESULT CComModule::RegisterTypeLibrary() {
+  std::wstring path;
+  const HRESULT hr = GetModulePath(m_hInst, &path);
+  return FAILED(hr) ? hr : RegisterTypeLibraryOf(path);
+}
+
+HRESULT CComModule::UnregisterTypeLibrary() {
+  std::wstring path;
+  const HRESULT hr = GetModulePath(m_hInst, &path);
+  return FAILED(hr) ? hr : UnregisterTypeLibraryOf(path);
 }

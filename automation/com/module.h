@@ -6,7 +6,9 @@
 // termination callbacks. CComModule adds the object map: an explicit table given to Init,
 // searched first, then the automatic list of entries that classes add with
 // OBJECT_ENTRY_AUTO. Class objects are created on first request, one per entry, under the
-// class-object lock with a second test of the cached pointer inside it.
+// class-object lock with a second test of the cached pointer inside it. Each entry also
+// carries its class's registration (DECLARE_REGISTRY_RESOURCEID), which RegisterServer and
+// UnregisterServer apply entry by entry before the type library.
 //
 // One module object exists per server; its constructor publishes it in _pAtlModule, which
 // the object classes use to lock and unlock the module.
@@ -23,6 +25,8 @@ typedef void(WINAPI _ATL_TERMFUNC)(DWORD_PTR dw);
 // One class of the object map.
 struct _ATL_OBJMAP_ENTRY {
   const CLSID* pclsid;
+  // Applies the class's registration script for registration (TRUE) or unregistration.
+  HRESULT(WINAPI* pfnUpdateRegistry)(BOOL bRegister);
   // Makes the class's class object (given pfnCreateInstance as its pv).
   _ATL_CREATORFUNC* pfnGetClassObject;
   // Makes an instance, plain (pv null) or aggregated (pv the outer IUnknown).
@@ -61,11 +65,19 @@ class CAtlModule {
   // deletes the module's lock. Safe to call twice.
   void Term();
 
+  // Applies the registration script that is resource `nResID` (type "REGISTRY") of this
+  // module's file, for registration (TRUE) or unregistration. Per machine only. Results as
+  // UpdateRegistryFromResource in registrar.h.
+  HRESULT UpdateRegistryFromResource(UINT nResID, BOOL bRegister);
+
+  HINSTANCE GetModuleInstance() const { return m_hInst; }
+
   // Guards data loaded once on first use (for example cached type information).
   CComCriticalSection m_csStaticDataInitType;
   GUID m_libid = GUID_NULL;
 
  protected:
+  HINSTANCE m_hInst = nullptr;
   LONG volatile m_nLockCnt = 0;
   _ATL_TERMFUNC_ELEM* m_pTermFuncs = nullptr;
 };
@@ -95,7 +107,20 @@ class CComModule : public CAtlModule {
   // result of creating the class object or of its QueryInterface.
   HRESULT GetClassObject(REFCLSID rclsid, REFIID riid, void** ppv);
 
-  HINSTANCE GetModuleInstance() const { return m_hInst; }
+  // DllRegisterServer: applies the registration of each entry of the explicit table, then of
+  // each entry of the automatic list, then (with bRegTypeLib) registers the type library of
+  // the module's file (typelib_registration.h). The first failure ends the sequence and is
+  // returned; what the steps before it wrote stays. S_OK otherwise.
+  HRESULT RegisterServer(BOOL bRegTypeLib);
+  // DllUnregisterServer: the same order, each entry's registration applied for
+  // unregistration, then (with bUnRegTypeLib) the type library unregistered. The first
+  // failure ends the sequence and is returned.
+  HRESULT UnregisterServer(BOOL bUnRegTypeLib);
+
+  // The type library of the module's file, registered or unregistered. The module path's
+  // failure (module_path.h) or the result of typelib_registration.h.
+  HRESULT RegisterTypeLibrary();
+  HRESULT UnregisterTypeLibrary();
 
   // Links an entry into the automatic list (OBJECT_ENTRY_AUTO does this before Init).
   static void AddAutoEntry(_ATL_OBJMAP_ENTRY* entry);
@@ -107,18 +132,26 @@ class CComModule : public CAtlModule {
  private:
   // The entry's class object, created under the class-object lock if none is cached.
   HRESULT GetCachedClassObject(_ATL_OBJMAP_ENTRY* entry);
+  // Each entry's registration (explicit table, then automatic list) until one fails: S_OK or
+  // that failure.
+  HRESULT UpdateRegistryOfEachEntry(BOOL bRegister);
 
   _ATL_OBJMAP_ENTRY* m_pObjMap = nullptr;
-  HINSTANCE m_hInst = nullptr;
   CComCriticalSection m_csObjMap;
 };
+
+// In a class of the object map: its registration is the script that is resource `id`.
+#define DECLARE_REGISTRY_RESOURCEID(id)                                                   \
+  static HRESULT WINAPI UpdateRegistry(BOOL bRegister) {                                 \
+    return _pAtlModule->UpdateRegistryFromResource(id, bRegister);                       \
+  }
 
 // The explicit table of the object map.
 #define BEGIN_OBJECT_MAP(x) static _ATL_OBJMAP_ENTRY x[] = {
 #define OBJECT_ENTRY(clsid, class)                                                        \
-  {&clsid, &class::_ClassFactoryCreatorClass::CreateInstance,                            \
+  {&clsid, &class::UpdateRegistry, &class::_ClassFactoryCreatorClass::CreateInstance,    \
    &class::_CreatorClass::CreateInstance, nullptr, &class::ObjectMain, nullptr},
-#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
+#define END_OBJECT_MAP() {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}};
 
 // Adds a class to the automatic list when the program's static objects are constructed.
 struct CAtlAutoObjectMapLink {
@@ -126,6 +159,6 @@ struct CAtlAutoObjectMapLink {
 };
 #define OBJECT_ENTRY_AUTO(clsid, class)                                                   \
   static _ATL_OBJMAP_ENTRY g_autoObjMapEntry_##class = {                                 \
-      &clsid, &class::_ClassFactoryCreatorClass::CreateInstance,                         \
+      &clsid, &class::UpdateRegistry, &class::_ClassFactoryCreatorClass::CreateInstance, \
       &class::_CreatorClass::CreateInstance, nullptr, &class::ObjectMain, nullptr};      \
   static CAtlAutoObjectMapLink g_autoObjMapLink_##class(&g_autoObjMapEntry_##class);

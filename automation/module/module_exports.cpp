@@ -1,5 +1,4 @@
-// Exported entry points of Vanu.dll. Registration answers E_NOTIMPL until the registration
-// scripts exist.
+// Exported entry points of Vanu.dll.
 #include <windows.h>
 #include <objbase.h>
 
@@ -29,8 +28,14 @@ STDAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** ppv) {
   return _Module.GetClassObject(clsid, iid, ppv);
 }
 
-STDAPI DllRegisterServer() { return E_NOTIMPL; }
+// Registers both classes (scripts 101 and 125) and the type library below
+// HKEY_CLASSES_ROOT; S_OK or the first failure, after which the sequence stops and what was
+// written before it stays.
+STDAPI DllRegisterServer() { return _Module.RegisterServer(TRUE); }
 
-STDAPI DllUnregisterServer() { return E_NOTIMPL; }
+// Removes what DllRegisterServer wrote (keys that others added below it stay); S_OK or the
+// first failure. A second call finds the class keys gone and answers with UnRegisterTypeLib's
+// result.
+STDAPI DllUnregisterServer() { return _Module.UnregisterServer(TRUE); }
 
 }  // extern "C"

@@ -12,6 +12,8 @@ extern "C" const IID IID_CommandBarsCompat;
 class CCommandBars
     : public CJavaBackedObject<CCommandBars, _CommandBars, &IID__CommandBars, &CLSID_CommandBars> {
  public:
+  DECLARE_REGISTRY_RESOURCEID(101)
+
   BEGIN_COM_MAP(CCommandBars)
     COM_INTERFACE_ENTRY_IID(IID_IJavaObject, IJavaObject)
     COM_INTERFACE_ENTRY(_IVaNuDispObj)

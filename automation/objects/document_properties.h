@@ -15,6 +15,7 @@ class CDocumentProperties
       public IDispatchImpl<DocumentProperties, &IID_DocumentProperties, &LIBID_VaNu, 1, 0>,
       public IJavaObjectImpl<CDocumentProperties> {
  public:
+  DECLARE_REGISTRY_RESOURCEID(125)
   BEGIN_COM_MAP(CDocumentProperties)
     COM_INTERFACE_ENTRY_IID(IID_IJavaObject, IJavaObject)
     COM_INTERFACE_ENTRY(DocumentProperties)

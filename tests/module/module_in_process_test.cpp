@@ -130,8 +130,8 @@ TEST_F(ModuleInProcessTest, ModuleWithoutItsClassObjectLockHandsOutNothing) {
 }
 
 TEST_F(ModuleInProcessTest, TypeInformationIsSharedAndReleasedAtShutDown) {
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
   CComTypeInfoHolder& holder = CDocumentProperties::_tih;
   ComPtr<IDispatch> docProps;
   ComPtr<IClassFactory> factory;

@@ -1,5 +1,7 @@
 // Vanu.dll as a client and the Java side see it: loaded with LoadLibrary, its exports called
-// directly, its classes also reached through COM once the test has registered them. Each case runs in a process of its own, so the module starts fresh every time.
+// directly, its classes also reached through COM once its own DllRegisterServer has
+// registered them. Each case runs in a process of its own, so the module starts fresh every
+// time.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -382,8 +384,8 @@ TEST_F(VanuDllTest, AggregatedInstanceCountsOnTheOuterObject) {
 // --- DocumentProperties as an automation object ------------------------------------------
 
 TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
   ComPtr<IDispatch> first, second;
   Create(CLSID_CDocumentProperties, IID_IDispatch, first);
   Create(CLSID_CDocumentProperties, IID_IDispatch, second);
@@ -393,8 +395,9 @@ TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
   EXPECT_EQ(1u, count);
   EXPECT_EQ(E_POINTER, first->GetTypeInfoCount(nullptr));
 
+  // Loaded first for a Chinese caller, although the library is registered for 0x0409 only.
   ComPtr<ITypeInfo> info;
-  ASSERT_EQ(S_OK, first->GetTypeInfo(0, 0, info.put()));
+  ASSERT_EQ(S_OK, first->GetTypeInfo(0, 0x0804, info.put()));
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
   EXPECT_TRUE(IsEqualGUID(IID_DocumentProperties, attr->guid));
@@ -441,8 +444,8 @@ TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
 }
 
 TEST_F(VanuDllTest, DocumentPropertiesKnowsNoCommandBarMember) {
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
   ComPtr<IDispatch> docProps;
   Create(CLSID_CDocumentProperties, IID_IDispatch, docProps);
 
@@ -468,7 +471,7 @@ TEST_F(VanuDllTest, DocumentPropertiesKnowsNoCommandBarMember) {
 }
 
 TEST_F(VanuDllTest, TypeInformationNeedsTheRegisteredLibraryAndIsLoadedOnceItIs) {
-  vanu_test::RemoveUserRegistration();
+  vanu_test::UnregisterServer(vanu_test::VanuDllPathBesideProgram());
   ComPtr<IDispatch> docProps;
   Create(CLSID_CDocumentProperties, IID_IDispatch, docProps);
   ITypeInfo* out = Sentinel<ITypeInfo>();
@@ -480,15 +483,15 @@ TEST_F(VanuDllTest, TypeInformationNeedsTheRegisteredLibraryAndIsLoadedOnceItIs)
   EXPECT_EQ(unregistered, docProps->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
 
   // A failed load is not kept: once the library is registered it loads.
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
   ComPtr<ITypeInfo> info;
   EXPECT_EQ(S_OK, docProps->GetTypeInfo(0, 0, info.put()));
 }
 
 TEST_F(VanuDllTest, DocumentPropertiesThroughComAndTheRegistry) {
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
   for (const ClassRow& row : kClasses) {
     SCOPED_TRACE(row.name);
     ComPtr<IDispatch> dispatch;
@@ -696,22 +699,59 @@ TEST_F(VanuDllTest, CommandBarsCommonAndNotImplementedMembers) {
   EXPECT_EQ(Sentinel<CommandBar>(), bar);
 }
 
-TEST_F(VanuDllTest, CreatorLateBoundThroughTheTypeLibrary) {
-  vanu_test::UserRegistration registration(vanu_test::VanuDllPathBesideProgram());
-  ASSERT_EQ(ERROR_SUCCESS, registration.result());
-  ComPtr<IDispatch> bars;
-  Create(CLSID_CommandBars, IID_IDispatch, bars);
-  LPOLESTR name = const_cast<LPOLESTR>(L"Creator");
-  DISPID id = 0;
-  ASSERT_EQ(S_OK, bars->GetIDsOfNames(IID_NULL, &name, 1, 0x0409, &id));
-  EXPECT_EQ(0x60020001, id);
-  DISPPARAMS none = {nullptr, nullptr, 0, 0};
-  VARIANT result;
-  VariantInit(&result);
-  ASSERT_EQ(S_OK, bars->Invoke(id, IID_NULL, 0x0409, DISPATCH_PROPERTYGET, &none, &result,
-                               nullptr, nullptr));
-  EXPECT_EQ(VT_I4, V_VT(&result));
-  EXPECT_EQ(0x4D535744, V_I4(&result));
+// The type information is loaded once, by the first caller, and shared by all. Script
+// engines ask with locale 0 (JScript always, VBScript for names) or with the user's locale
+// (VBScript's calls, TypeName), while the library is registered for 0x0409 only. Each row
+// loads the library afresh, so its first locale is the one that loads the description.
+TEST_F(VanuDllTest, CreatorLateBoundWhicheverLocaleComesFirst) {
+  vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
+  ASSERT_EQ(S_OK, registration.result());
+  FreeLibrary(module_);
+  module_ = nullptr;
+  const struct {
+    LCID first;  // GetTypeInfo, the first call (VBScript's TypeName)
+    LCID names;  // GetIDsOfNames
+    LCID call;   // Invoke
+  } rows[] = {
+      {0, 0, 0},                 // JScript
+      {0x0804, 0, 0x0804},       // VBScript for a Chinese user
+      {0x0804, 0x0804, 0x0804},
+      {0x0409, 0, 0x0804},
+      {0x0411, 0x0C04, 0},       // locales the library was never registered for
+  };
+  for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+    SCOPED_TRACE("row " + std::to_string(i));
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"Vanu.dll")) << "unloaded, so its cache starts empty";
+    const HMODULE module = LoadLibraryW(vanu_test::VanuDllPathBesideProgram().c_str());
+    ASSERT_NE(nullptr, module);
+    const auto getClassObject = ExportOf<DllGetClassObjectFn>(module, "DllGetClassObject");
+    {
+      ComPtr<IClassFactory> factory;
+      ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
+      ComPtr<IDispatch> bars;
+      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IDispatch, bars.put_void()));
+
+      ComPtr<ITypeInfo> info;
+      ASSERT_EQ(S_OK, bars->GetTypeInfo(0, rows[i].first, info.put()));
+      BSTR name = nullptr;
+      ASSERT_EQ(S_OK, info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
+      EXPECT_STREQ(L"_CommandBars", name);
+      SysFreeString(name);
+
+      LPOLESTR creator = const_cast<LPOLESTR>(L"Creator");
+      DISPID id = 0;
+      ASSERT_EQ(S_OK, bars->GetIDsOfNames(IID_NULL, &creator, 1, rows[i].names, &id));
+      EXPECT_EQ(0x60020001, id);
+      DISPPARAMS none = {nullptr, nullptr, 0, 0};
+      VARIANT result;
+      VariantInit(&result);
+      ASSERT_EQ(S_OK, bars->Invoke(id, IID_NULL, rows[i].call, DISPATCH_PROPERTYGET, &none,
+                                   &result, nullptr, nullptr));
+      EXPECT_EQ(VT_I4, V_VT(&result));
+      EXPECT_EQ(0x4D535744, V_I4(&result));
+    }
+    FreeLibrary(module);
+  }
 }
 
 // The table build itself, with a JVM that has the classes, is in init_services_test.cpp.

@@ -1,5 +1,5 @@
-// Helpers of the Vanu module tests: an owning COM pointer, registration of the
-// library's two classes and its type library, a counting outer object for aggregation, and a
+// Helpers of the Vanu module tests: an owning COM pointer, the library's own registration of
+// its two classes and its type library, a counting outer object for aggregation, and a
 // small recording host and Java environment.
 #pragma once
 
@@ -31,6 +31,7 @@ std::wstring VanuDllPathBesideProgram();
 typedef void(WINAPI* InitServicesFn)(IJavaHost*, JNIEnv*);
 typedef HRESULT(WINAPI* DllCanUnloadNowFn)();
 typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT(WINAPI* DllRegisterServerFn)();
 
 // The export `name` of `module` as a `Function`, or null.
 template <class Function>
@@ -38,25 +39,28 @@ Function ExportOf(HMODULE module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
-// Writes below HKEY_CLASSES_ROOT of the test prefix what the tests need of the registration:
-// the two class keys with InprocServer32 = `dllPath`, and the type library's win32 and
-// win64 entries pointing at `dllPath`. Any stale copy is removed first; the destructor
-// removes everything it wrote.
-class UserRegistration {
+// The library at `dllPath` registered by its own DllRegisterServer below HKEY_CLASSES_ROOT
+// of the test prefix (both classes with their ProgIDs, and the type library, which
+// RegisterTypeLib files under its locale 0x0409 only) for the life of the object; its
+// DllUnregisterServer removes it all again afterwards. The library is loaded only for
+// these two calls, so a test can still unload it meanwhile.
+class ServerRegistration {
  public:
-  explicit UserRegistration(const std::wstring& dllPath);
-  UserRegistration(const UserRegistration&) = delete;
-  UserRegistration& operator=(const UserRegistration&) = delete;
-  ~UserRegistration();
-  // ERROR_SUCCESS, or the first registry error.
-  LONG result() const { return result_; }
+  explicit ServerRegistration(const std::wstring& dllPath);
+  ServerRegistration(const ServerRegistration&) = delete;
+  ServerRegistration& operator=(const ServerRegistration&) = delete;
+  ~ServerRegistration();
+  // DllRegisterServer's result (E_FAIL when the library or its export could not be loaded).
+  HRESULT result() const { return result_; }
 
  private:
-  LONG result_ = ERROR_SUCCESS;
+  std::wstring dllPath_;
+  HRESULT result_ = E_FAIL;
 };
 
-// Removes the keys that UserRegistration writes (whether present or not).
-void RemoveUserRegistration();
+// Removes the registration of the library at `dllPath` with its DllUnregisterServer,
+// whether it is registered or not.
+void UnregisterServer(const std::wstring& dllPath);
 
 // An outer object for aggregation: counts its own references and records the interfaces it
 // was asked for. It never answers anything but IUnknown itself.

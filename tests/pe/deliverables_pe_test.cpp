@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -142,6 +143,43 @@ TEST(DeliverablesPeTest, VanuCarriesItsTypeLibraryVersionStringAndManifest) {
   const std::size_t key = block.find(Utf16("Translation"));
   ASSERT_NE(std::string::npos, key);
   EXPECT_EQ(key + 26, block.find("\x09\x04\xB0\x04", key));
+}
+
+// The registration scripts: resources of type REGISTRY 101 to 125, each under language 2052
+// (Chinese, PRC) only and byte for byte the script file it was built from.
+TEST(DeliverablesPeTest, VanuCarriesItsTwentyFiveRegistrationScripts) {
+  struct ScriptRow {
+    int id;
+    const char* file;
+    const char* clsid;
+    const char* description;
+    const char* threadingModel;
+    const char* progId;
+  };
+  const ScriptRow rows[] = {
+#include "registration_scripts_expected.inc"
+  };
+  const PeImage image = Load("Vanu.dll");
+  std::set<std::string> names;
+  for (const PeResource& r : image.resources) {
+    if (r.type == "REGISTRY") names.insert(r.name);
+  }
+  EXPECT_EQ(25u, names.size());
+  for (const ScriptRow& row : rows) {
+    const std::string name = "#" + std::to_string(row.id);
+    SCOPED_TRACE(name + " " + row.file);
+    int copies = 0;
+    for (const PeResource& r : image.resources) {
+      if (r.type != "REGISTRY" || r.name != name) continue;
+      ++copies;
+      EXPECT_EQ(2052, r.language);
+      std::ifstream in(std::string(VANU_REGISTRY_SCRIPTS_DIR) + "/" + row.file, std::ios::binary);
+      const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      ASSERT_FALSE(file.empty());
+      EXPECT_EQ(file, std::string(r.data.begin(), r.data.end()));
+    }
+    EXPECT_EQ(1, copies);
+  }
 }
 
 }  // namespace

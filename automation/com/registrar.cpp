@@ -1,0 +1,76 @@
+#include "registrar.h"
+
+#include <string>
+
+#include "module_path.h"
+#include "registry_script.h"
+#include "registry_script_applier.h"
+
+namespace {
+
+// A module file loaded as a data file, released when it goes.
+class DataFileModule {
+ public:
+  explicit DataFileModule(const std::wstring& path)
+      : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+  ~DataFileModule() {
+    if (module_ != nullptr) FreeLibrary(module_);
+  }
+  DataFileModule(const DataFileModule&) = delete;
+  DataFileModule& operator=(const DataFileModule&) = delete;
+  HMODULE get() const { return module_; }
+
+ private:
+  HMODULE module_;
+};
+
+HRESULT LastErrorResult() {
+  const DWORD error = GetLastError();
+  return error != ERROR_SUCCESS ? HRESULT_FROM_WIN32(error) : E_FAIL;
+}
+
+// The script text of resource `resourceId` in the file at `path`, in UTF-16. S_OK, or the
+// platform's last error as an HRESULT; *text is untouched on failure.
+HRESULT ReadScript(const std::wstring& path, UINT resourceId, std::u16string* text) {
+  const DataFileModule file(path);
+  if (file.get() == nullptr) return LastErrorResult();
+  const HRSRC resource = FindResourceW(file.get(), MAKEINTRESOURCEW(resourceId), L"REGISTRY");
+  if (resource == nullptr) return LastErrorResult();
+  const DWORD size = SizeofResource(file.get(), resource);
+  const HGLOBAL loaded = LoadResource(file.get(), resource);
+  const char* bytes = loaded != nullptr ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+  if (bytes == nullptr) return LastErrorResult();
+  if (size == 0) {
+    text->clear();
+    return S_OK;
+  }
+  const int length =
+      MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, static_cast<int>(size), nullptr, 0);
+  if (length <= 0) return LastErrorResult();
+  std::u16string converted(static_cast<std::size_t>(length), u'\0');
+  if (MultiByteToWideChar(CP_THREAD_ACP, 0, bytes, static_cast<int>(size),
+                          reinterpret_cast<wchar_t*>(&converted[0]), length) != length) {
+    return LastErrorResult();
+  }
+  text->swap(converted);
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool registering) {
+  std::wstring path;
+  HRESULT hr = GetModulePath(module, &path);
+  if (FAILED(hr)) return hr;
+  const std::u16string quotedPath = DoubleSingleQuotes(
+      std::u16string(reinterpret_cast<const char16_t*>(path.c_str()), path.size()));
+
+  std::u16string text;
+  hr = ReadScript(path, resourceId, &text);
+  if (FAILED(hr)) return hr;
+  const RegistryScriptParseResult parsed = ParseRegistryScript(
+      text, {{u"Module", quotedPath}, {u"Module_Raw", quotedPath}, {u"APPID", u""}});
+  if (!parsed.ok()) return DISP_E_EXCEPTION;
+  return registering ? RegisterRegistryScript(parsed.script, HKEY_CLASSES_ROOT)
+                     : UnregisterRegistryScript(parsed.script, HKEY_CLASSES_ROOT);
+}

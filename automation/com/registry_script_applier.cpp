@@ -1,0 +1,142 @@
+#include "registry_script_applier.h"
+
+#include <string>
+#include <vector>
+
+#include "scoped_registry_key.h"
+
+namespace {
+
+LONG CreateKeyWithThePlatform(HKEY parent, const wchar_t* name, HKEY* key) {
+  *key = nullptr;
+  return RegCreateKeyExW(parent, name, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                         nullptr, key, nullptr);
+}
+
+RegistryKeyCreator g_createKey = &CreateKeyWithThePlatform;
+
+const wchar_t* Wide(const std::u16string& text) {
+  static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+LONG SetString(HKEY key, const wchar_t* name, const std::u16string& data) {
+  return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                        static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
+}
+
+// Deletes `name` below `parent` with its whole subtree; ERROR_SUCCESS also when it is missing.
+LONG DeleteTree(HKEY parent, const wchar_t* name) {
+  ScopedRegistryKey key;
+  LONG rc = RegOpenKeyExW(parent, name, 0, KEY_READ | KEY_WRITE, key.put());
+  if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (rc != ERROR_SUCCESS) return rc;
+  // Names first, deletions after: enumeration indexes shift as subkeys go.
+  std::vector<std::wstring> children;
+  for (DWORD index = 0;; ++index) {
+    wchar_t child[kMaxRegistryKeyNameLength + 1];
+    DWORD length = kMaxRegistryKeyNameLength + 1;
+    rc = RegEnumKeyExW(key.get(), index, child, &length, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_NO_MORE_ITEMS) break;
+    if (rc != ERROR_SUCCESS) return rc;
+    children.emplace_back(child, length);
+  }
+  for (const std::wstring& child : children) {
+    rc = DeleteTree(key.get(), child.c_str());
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  key.reset();
+  rc = RegDeleteKeyW(parent, name);
+  return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
+}
+
+LONG RegisterKey(HKEY parent, const RegistryScriptKey& entry) {
+  const wchar_t* name = Wide(entry.name);
+  LONG rc;
+  if (entry.modifier == RegistryKeyModifier::kForceRemove) {
+    rc = DeleteTree(parent, name);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  ScopedRegistryKey key;
+  rc = g_createKey(parent, name, key.put());
+  if (rc != ERROR_SUCCESS) return rc;
+  if (entry.defaultValue) {
+    rc = SetString(key.get(), nullptr, *entry.defaultValue);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  for (const RegistryScriptValue& value : entry.values) {
+    rc = SetString(key.get(), Wide(value.name), value.data);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  for (const RegistryScriptKey& subkey : entry.subkeys) {
+    rc = RegisterKey(key.get(), subkey);
+    if (rc != ERROR_SUCCESS) return rc;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Keeps the first error of a scan that goes on after errors.
+void Remember(LONG* first, LONG rc) {
+  if (*first == ERROR_SUCCESS && rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) *first = rc;
+}
+
+LONG UnregisterKey(HKEY parent, const RegistryScriptKey& entry) {
+  const wchar_t* name = Wide(entry.name);
+  ScopedRegistryKey key;
+  LONG rc = RegOpenKeyExW(parent, name, 0, KEY_READ | KEY_WRITE, key.put());
+  if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+  if (rc != ERROR_SUCCESS) return rc;
+  LONG first = ERROR_SUCCESS;
+  for (const RegistryScriptKey& subkey : entry.subkeys) {
+    Remember(&first, UnregisterKey(key.get(), subkey));
+  }
+  for (const RegistryScriptValue& value : entry.values) {
+    Remember(&first, RegDeleteValueW(key.get(), Wide(value.name)));
+  }
+  if (entry.modifier == RegistryKeyModifier::kNoRemove) return first;
+  DWORD subkeys = 0;
+  rc = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
+                        nullptr, nullptr, nullptr, nullptr);
+  key.reset();
+  if (rc != ERROR_SUCCESS) {
+    Remember(&first, rc);
+  } else if (subkeys == 0) {
+    Remember(&first, RegDeleteKeyW(parent, name));
+  }
+  return first;
+}
+
+LONG UnregisterBlock(HKEY classesRoot, const std::vector<RegistryScriptKey>& block) {
+  LONG first = ERROR_SUCCESS;
+  for (const RegistryScriptKey& entry : block) Remember(&first, UnregisterKey(classesRoot, entry));
+  return first;
+}
+
+}  // namespace
+
+RegistryKeyCreator SetRegistryKeyCreator(RegistryKeyCreator creator) {
+  const RegistryKeyCreator previous = g_createKey;
+  g_createKey = creator != nullptr ? creator : &CreateKeyWithThePlatform;
+  return previous;
+}
+
+HRESULT RegisterRegistryScript(const RegistryScript& script, HKEY classesRoot) {
+  for (const std::vector<RegistryScriptKey>& block : script.classesRootBlocks) {
+    for (const RegistryScriptKey& entry : block) {
+      const LONG rc = RegisterKey(classesRoot, entry);
+      if (rc != ERROR_SUCCESS) {
+        UnregisterBlock(classesRoot, block);
+        return HRESULT_FROM_WIN32(rc);
+      }
+    }
+  }
+  return S_OK;
+}
+
+HRESULT UnregisterRegistryScript(const RegistryScript& script, HKEY classesRoot) {
+  LONG first = ERROR_SUCCESS;
+  for (const std::vector<RegistryScriptKey>& block : script.classesRootBlocks) {
+    Remember(&first, UnregisterBlock(classesRoot, block));
+  }
+  return HRESULT_FROM_WIN32(first);
+}

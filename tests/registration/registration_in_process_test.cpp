@@ -1,0 +1,186 @@
+// The module code of Vanu.dll linked into this program, which carries the registration
+// scripts as its own resources (so its own file is the module that registers), for what the
+// shipped library cannot be made to show: key creation refused with the access error, a
+// failure in the middle of a script, scripts that must be refused whole, the thread's code
+// page, and a type library that comes from the .tlb file beside the module.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <objbase.h>
+#include <oleauto.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "refused_key_creation.h"
+#include "registration_test_support.h"
+#include "typelib_registration.h"
+#include "vanu_module.h"
+
+extern "C" HRESULT WINAPI DllRegisterServer();
+extern "C" HRESULT WINAPI DllUnregisterServer();
+
+namespace {
+
+using registration_test::AnyVanuKeyExists;
+using registration_test::ExpectedKey;
+using registration_test::KeysOfBothScripts;
+using registration_test::Narrow;
+using registration_test::RegistryKeyExists;
+using registration_test::RegistryTree;
+
+std::wstring OwnPath() {
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  return path;
+}
+
+class RegistrationInProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+    VanuDllMain(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH);
+    Clean();
+  }
+  void TearDown() override {
+    Clean();
+    CoUninitialize();
+  }
+  static void Clean() {
+    registration_test::RemoveVanuRegistration();
+    for (const wchar_t* key : {L"VanuTest.Written", L"VanuTest.Bad", L"VanuTest.CodePage"}) {
+      registration_test::DeleteRegistryTree(HKEY_CLASSES_ROOT, key);
+    }
+  }
+};
+
+TEST_F(RegistrationInProcessTest, WithoutWriteAccessRegistrationEndsAtTheFirstKey) {
+  RefusedKeyCreation refused;
+  EXPECT_EQ(E_ACCESSDENIED, DllRegisterServer());
+  EXPECT_EQ(std::vector<std::wstring>{L"VaNu.CommandBars.1"}, RefusedKeyCreation::asked());
+  EXPECT_FALSE(AnyVanuKeyExists());
+}
+
+// A key refused inside a script: the root block it is in is unregistered at once, and the
+// sequence (script 101, script 125, type library) ends there.
+TEST_F(RegistrationInProcessTest, AFailureInsideAScriptUndoesItsBlockAndEndsTheSequence) {
+  const std::wstring self = OwnPath();
+  const struct {
+    const wchar_t* refused;
+    bool commandBarsStays;  // script 101 fully registered before the failure
+  } rows[] = {
+      {L"InprocServer32", false},  // in 101: nothing of either script stays
+      {L"Version", true},          // only in 125: 101 stays as it was written
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(Narrow(row.refused));
+    {
+      RefusedKeyCreation refused(row.refused);
+      EXPECT_EQ(E_ACCESSDENIED, DllRegisterServer());
+      const std::vector<std::wstring>& asked = RefusedKeyCreation::asked();
+      EXPECT_EQ(row.refused, asked.back()) << "nothing after the refused key";
+    }
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID")) << "NoRemove";
+    for (const ExpectedKey& key : KeysOfBothScripts(self)) {
+      const bool ofCommandBars =
+          key.path.find(L"CommandBars") != std::wstring::npos ||
+          key.path.find(registration_test::kCommandBarsClsid) != std::wstring::npos;
+      if (ofCommandBars && row.commandBarsStays) {
+        std::vector<std::string> expected = key.tree;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, RegistryTree(HKEY_CLASSES_ROOT, key.path)) << Narrow(key.path);
+      } else {
+        EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, key.path)) << Narrow(key.path);
+      }
+    }
+    EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath()) << "never reached";
+    Clean();
+  }
+}
+
+TEST_F(RegistrationInProcessTest, ScriptsThatCannotBeParsedAreRefusedWhole) {
+  const struct {
+    UINT id;
+    HRESULT expected;
+  } rows[] = {
+      {900, DISP_E_EXCEPTION},  // unterminated quoted text
+      {901, DISP_E_EXCEPTION},  // %NOPE% is not a registered replacement
+      {902, DISP_E_EXCEPTION},  // a key name with a backslash
+      {999, HRESULT_FROM_WIN32(ERROR_RESOURCE_NAME_NOT_FOUND)},  // no such script
+  };
+  for (const auto& row : rows) {
+    for (BOOL registering : {TRUE, FALSE}) {
+      EXPECT_EQ(row.expected, _Module.UpdateRegistryFromResource(row.id, registering))
+          << row.id << (registering ? " registering" : " unregistering");
+      EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"VanuTest.Written")) << row.id;
+    }
+  }
+}
+
+TEST_F(RegistrationInProcessTest, ScriptTextIsReadInTheThreadsAnsiCodePage) {
+  const LCID previous = GetThreadLocale();
+  // Chinese (PRC): code page 936, in which the bytes D6 D0 are one character.
+  ASSERT_TRUE(SetThreadLocale(MAKELCID(0x0804, SORT_DEFAULT)));
+  const HRESULT hr = _Module.UpdateRegistryFromResource(903, TRUE);
+  SetThreadLocale(previous);
+  ASSERT_EQ(S_OK, hr);
+  EXPECT_EQ(std::vector<std::string>{". = \"" + Narrow(L"\u4e2d " + OwnPath()) + "\""},
+            RegistryTree(HKEY_CLASSES_ROOT, L"VanuTest.CodePage"));
+  EXPECT_EQ(S_OK, _Module.UpdateRegistryFromResource(903, FALSE));
+  EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"VanuTest.CodePage"));
+}
+
+TEST_F(RegistrationInProcessTest, TypeLibraryFileBesideTheModule) {
+  const struct {
+    const wchar_t* module;
+    const wchar_t* beside;
+  } rows[] = {
+      {L"C:\\a\\Vanu.dll", L"C:\\a\\Vanu.tlb"},
+      {L"C:\\a\\x.y.dll", L"C:\\a\\x.y.tlb"},
+      {L"C:\\a.b\\Vanu", L"C:\\a.b\\Vanu.tlb"},  // a dot in a folder is no extension
+      {L"Vanu", L"Vanu.tlb"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.beside, TypeLibraryBeside(row.module));
+}
+
+TEST_F(RegistrationInProcessTest, TypeLibraryComesFromTheTlbWhenTheModuleHasNone) {
+  // This program holds no type library, and no .tlb lies beside it: the classes are
+  // registered, then the type library's load error ends the sequence.
+  const std::wstring self = OwnPath();
+  const HRESULT missing = DllRegisterServer();
+  EXPECT_EQ(TYPE_E_CANTLOADLIBRARY, missing);
+  EXPECT_TRUE(RegistryKeyExists(
+      HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + registration_test::kDocumentPropertiesClsid));
+  EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath());
+  EXPECT_EQ(missing, DllUnregisterServer()) << "the class keys go, the type library fails";
+  EXPECT_FALSE(AnyVanuKeyExists());
+
+  // A module path with only a .tlb beside it: the library is loaded, registered and
+  // unregistered from there. The .tlb is Vanu.dll's own type library resource.
+  const std::wstring folder = registration_test::FreshFolder(L"vanu-tlb");
+  const std::wstring tlb = folder + L"\\Vanu.tlb";
+  {
+    const HMODULE vanu = LoadLibraryExW(registration_test::VanuDllBesideProgram().c_str(), nullptr,
+                                        LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(nullptr, vanu);
+    const HRSRC resource = FindResourceW(vanu, MAKEINTRESOURCEW(1), L"TYPELIB");
+    ASSERT_NE(nullptr, resource);
+    const void* bytes = LockResource(LoadResource(vanu, resource));
+    const HANDLE file = CreateFileW(tlb.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    DWORD written = 0;
+    WriteFile(file, bytes, SizeofResource(vanu, resource), &written, nullptr);
+    CloseHandle(file);
+    FreeLibrary(vanu);
+  }
+  EXPECT_EQ(S_OK, RegisterTypeLibraryOf(folder + L"\\Vanu.dll"));
+  EXPECT_EQ(tlb, registration_test::RegisteredTypeLibraryPath());
+  EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(folder + L"\\Vanu.dll"));
+  EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath());
+  DeleteFileW(tlb.c_str());
+  RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace

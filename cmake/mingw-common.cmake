@@ -1,5 +1,8 @@
-set(CMAKE_C_COMPILER   ${VANU_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${VANU_MINGW_PREFIX}-g++-posix)
+# VANU_MINGW_THREADS names the compilers' thread model: posix (what GoogleTest and the test
+# doubles need: std::thread, std::mutex) or win32 (no threading library linked in; enough for
+# the deliverables, which use Win32 locks and std::atomic only).
+set(CMAKE_C_COMPILER   ${VANU_MINGW_PREFIX}-gcc-${VANU_MINGW_THREADS})
+set(CMAKE_CXX_COMPILER ${VANU_MINGW_PREFIX}-g++-${VANU_MINGW_THREADS})
 set(CMAKE_RC_COMPILER  ${VANU_MINGW_PREFIX}-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/${VANU_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -5,6 +5,7 @@
 set -euo pipefail
 
 packages=(
+  g++-mingw-w64-i686-win32   # i686-w64-mingw32-g++-win32: the deliverables (no threading library)
   g++-mingw-w64-i686-posix   # i686-w64-mingw32-g++-posix: GoogleTest needs the posix thread model
   g++-mingw-w64-x86-64-posix # the test programs that run under 64-bit Wine
   mingw-w64-tools            # widl

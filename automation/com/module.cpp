@@ -168,13 +168,13 @@ HRESULT CComModule::UnregisterServer(BOOL bUnRegTypeLib) {
 }
 
 HRESULT CComModule::RegisterTypeLibrary() {
-  std::wstring path;
+  std::u16string path;
   const HRESULT hr = GetModulePath(m_hInst, &path);
   return FAILED(hr) ? hr : RegisterTypeLibraryOf(path);
 }
 
 HRESULT CComModule::UnregisterTypeLibrary() {
-  std::wstring path;
+  std::u16string path;
   const HRESULT hr = GetModulePath(m_hInst, &path);
   return FAILED(hr) ? hr : UnregisterTypeLibraryOf(path);
 }

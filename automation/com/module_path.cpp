@@ -1,6 +1,8 @@
 #include "module_path.h"
 
-HRESULT GetModulePath(HINSTANCE module, std::wstring* path) {
+#include "wide_text.h"
+
+HRESULT GetModulePath(HINSTANCE module, std::u16string* path) {
   wchar_t buffer[MAX_PATH];
   SetLastError(ERROR_SUCCESS);
   const DWORD length = GetModuleFileNameW(module, buffer, MAX_PATH);
@@ -10,6 +12,6 @@ HRESULT GetModulePath(HINSTANCE module, std::wstring* path) {
   }
   // A buffer filled to its end holds a path cut short (with or without a terminator).
   if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-  path->assign(buffer, length);
+  *path = FromWide(buffer, length);
   return S_OK;
 }

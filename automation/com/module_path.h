@@ -9,4 +9,4 @@
 // MAX_PATH (260) characters or more gives HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER)
 // (0x8007007A); any other failure the platform's last error as an HRESULT. *path is left
 // untouched on failure.
-HRESULT GetModulePath(HINSTANCE module, std::wstring* path);
+HRESULT GetModulePath(HINSTANCE module, std::u16string* path);

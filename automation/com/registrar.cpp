@@ -3,6 +3,7 @@
 #include <string>
 
 #include "module_path.h"
+#include "wide_text.h"
 #include "registry_script.h"
 #include "registry_script_applier.h"
 
@@ -11,8 +12,8 @@ namespace {
 // A module file loaded as a data file, released when it goes.
 class DataFileModule {
  public:
-  explicit DataFileModule(const std::wstring& path)
-      : module_(LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
+  explicit DataFileModule(const std::u16string& path)
+      : module_(LoadLibraryExW(Wide(path), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
   ~DataFileModule() {
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -31,7 +32,7 @@ HRESULT LastErrorResult() {
 
 // The script text of resource `resourceId` in the file at `path`, in UTF-16. S_OK, or the
 // platform's last error as an HRESULT; *text is untouched on failure.
-HRESULT ReadScript(const std::wstring& path, UINT resourceId, std::u16string* text) {
+HRESULT ReadScript(const std::u16string& path, UINT resourceId, std::u16string* text) {
   const DataFileModule file(path);
   if (file.get() == nullptr) return LastErrorResult();
   const HRSRC resource = FindResourceW(file.get(), MAKEINTRESOURCEW(resourceId), L"REGISTRY");
@@ -59,11 +60,10 @@ HRESULT ReadScript(const std::wstring& path, UINT resourceId, std::u16string* te
 }  // namespace
 
 HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool registering) {
-  std::wstring path;
+  std::u16string path;
   HRESULT hr = GetModulePath(module, &path);
   if (FAILED(hr)) return hr;
-  const std::u16string quotedPath = DoubleSingleQuotes(
-      std::u16string(reinterpret_cast<const char16_t*>(path.c_str()), path.size()));
+  const std::u16string quotedPath = DoubleSingleQuotes(path);
 
   std::u16string text;
   hr = ReadScript(path, resourceId, &text);

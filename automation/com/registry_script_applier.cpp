@@ -1,5 +1,7 @@
 #include "registry_script_applier.h"
 
+#include "wide_text.h"
+
 #include <string>
 #include <vector>
 
@@ -15,10 +17,6 @@ LONG CreateKeyWithThePlatform(HKEY parent, const wchar_t* name, HKEY* key) {
 
 RegistryKeyCreator g_createKey = &CreateKeyWithThePlatform;
 
-const wchar_t* Wide(const std::u16string& text) {
-  static_assert(sizeof(wchar_t) == sizeof(char16_t), "UTF-16 wchar_t");
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 LONG SetString(HKEY key, const wchar_t* name, const std::u16string& data) {
   return RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
@@ -32,17 +30,17 @@ LONG DeleteTree(HKEY parent, const wchar_t* name) {
   if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
   // Names first, deletions after: enumeration indexes shift as subkeys go.
-  std::vector<std::wstring> children;
+  std::vector<std::u16string> children;
   for (DWORD index = 0;; ++index) {
     wchar_t child[kMaxRegistryKeyNameLength + 1];
     DWORD length = kMaxRegistryKeyNameLength + 1;
     rc = RegEnumKeyExW(key.get(), index, child, &length, nullptr, nullptr, nullptr, nullptr);
     if (rc == ERROR_NO_MORE_ITEMS) break;
     if (rc != ERROR_SUCCESS) return rc;
-    children.emplace_back(child, length);
+    children.push_back(FromWide(child, length));
   }
-  for (const std::wstring& child : children) {
-    rc = DeleteTree(key.get(), child.c_str());
+  for (const std::u16string& child : children) {
+    rc = DeleteTree(key.get(), Wide(child));
     if (rc != ERROR_SUCCESS) return rc;
   }
   key.reset();

@@ -1,5 +1,7 @@
 #include "typelib_registration.h"
 
+#include "wide_text.h"
+
 namespace {
 
 // Owns the ITypeLib a load returned.
@@ -14,15 +16,15 @@ class LoadedTypeLibrary {
 
   // Loads the library of the module at `modulePath`, from the module or the .tlb beside it,
   // without registering anything. S_OK, or the error of the last attempt.
-  HRESULT Load(const std::wstring& modulePath) {
-    HRESULT hr = LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, &lib_);
+  HRESULT Load(const std::u16string& modulePath) {
+    HRESULT hr = LoadTypeLibEx(Wide(modulePath), REGKIND_NONE, &lib_);
     if (SUCCEEDED(hr)) {
       path_ = modulePath;
       return hr;
     }
     lib_ = nullptr;
-    const std::wstring beside = TypeLibraryBeside(modulePath);
-    hr = LoadTypeLibEx(beside.c_str(), REGKIND_NONE, &lib_);
+    const std::u16string beside = TypeLibraryBeside(modulePath);
+    hr = LoadTypeLibEx(Wide(beside), REGKIND_NONE, &lib_);
     if (FAILED(hr)) {
       lib_ = nullptr;
       return hr;
@@ -31,31 +33,31 @@ class LoadedTypeLibrary {
     return hr;
   }
   ITypeLib* get() const { return lib_; }
-  const std::wstring& path() const { return path_; }
+  const std::u16string& path() const { return path_; }
 
  private:
   ITypeLib* lib_ = nullptr;
-  std::wstring path_;
+  std::u16string path_;
 };
 
 }  // namespace
 
-std::wstring TypeLibraryBeside(const std::wstring& modulePath) {
-  const std::size_t slash = modulePath.rfind(L'\\');
-  const std::size_t dot = modulePath.rfind(L'.');
+std::u16string TypeLibraryBeside(const std::u16string& modulePath) {
+  const std::size_t slash = modulePath.rfind(u'\\');
+  const std::size_t dot = modulePath.rfind(u'.');
   const bool hasExtension =
-      dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash);
-  return (hasExtension ? modulePath.substr(0, dot) : modulePath) + L".tlb";
+      dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash);
+  return (hasExtension ? modulePath.substr(0, dot) : modulePath) + u".tlb";
 }
 
-HRESULT RegisterTypeLibraryOf(const std::wstring& modulePath) {
+HRESULT RegisterTypeLibraryOf(const std::u16string& modulePath) {
   LoadedTypeLibrary lib;
   const HRESULT hr = lib.Load(modulePath);
   if (FAILED(hr)) return hr;
-  return RegisterTypeLib(lib.get(), const_cast<LPOLESTR>(lib.path().c_str()), nullptr);
+  return RegisterTypeLib(lib.get(), const_cast<LPOLESTR>(Wide(lib.path())), nullptr);
 }
 
-HRESULT UnregisterTypeLibraryOf(const std::wstring& modulePath) {
+HRESULT UnregisterTypeLibraryOf(const std::u16string& modulePath) {
   LoadedTypeLibrary lib;
   HRESULT hr = lib.Load(modulePath);
   if (FAILED(hr)) return hr;

@@ -12,14 +12,14 @@
 #include <string>
 
 // `modulePath` with its extension replaced by ".tlb" as described above.
-std::wstring TypeLibraryBeside(const std::wstring& modulePath);
+std::u16string TypeLibraryBeside(const std::u16string& modulePath);
 
 // Registers the type library of the module at `modulePath` with RegisterTypeLib, under the
 // path it was loaded from and with no help directory (ours names no help file). The loading
 // error of the .tlb file when neither loads; otherwise RegisterTypeLib's result.
-HRESULT RegisterTypeLibraryOf(const std::wstring& modulePath);
+HRESULT RegisterTypeLibraryOf(const std::u16string& modulePath);
 
 // Unregisters it with UnRegisterTypeLib, given the identifier, version, locale and target
 // that the loaded library reports in its attributes. Load errors as above; otherwise
 // UnRegisterTypeLib's result.
-HRESULT UnregisterTypeLibraryOf(const std::wstring& modulePath);
+HRESULT UnregisterTypeLibraryOf(const std::u16string& modulePath);

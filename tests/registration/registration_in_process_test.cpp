@@ -30,6 +30,11 @@ using registration_test::Narrow;
 using registration_test::RegistryKeyExists;
 using registration_test::RegistryTree;
 
+// A wide string as the char16_t text the registrar's Windows layer takes.
+std::u16string Utf16(const std::wstring& text) {
+  return std::u16string(reinterpret_cast<const char16_t*>(text.c_str()), text.size());
+}
+
 std::wstring OwnPath() {
   wchar_t path[MAX_PATH] = {};
   GetModuleFileNameW(nullptr, path, MAX_PATH);
@@ -133,13 +138,13 @@ TEST_F(RegistrationInProcessTest, ScriptTextIsReadInTheThreadsAnsiCodePage) {
 
 TEST_F(RegistrationInProcessTest, TypeLibraryFileBesideTheModule) {
   const struct {
-    const wchar_t* module;
-    const wchar_t* beside;
+    const char16_t* module;
+    const char16_t* beside;
   } rows[] = {
-      {L"C:\\a\\Vanu.dll", L"C:\\a\\Vanu.tlb"},
-      {L"C:\\a\\x.y.dll", L"C:\\a\\x.y.tlb"},
-      {L"C:\\a.b\\Vanu", L"C:\\a.b\\Vanu.tlb"},  // a dot in a folder is no extension
-      {L"Vanu", L"Vanu.tlb"},
+      {u"C:\\a\\Vanu.dll", u"C:\\a\\Vanu.tlb"},
+      {u"C:\\a\\x.y.dll", u"C:\\a\\x.y.tlb"},
+      {u"C:\\a.b\\Vanu", u"C:\\a.b\\Vanu.tlb"},  // a dot in a folder is no extension
+      {u"Vanu", u"Vanu.tlb"},
   };
   for (const auto& row : rows) EXPECT_EQ(row.beside, TypeLibraryBeside(row.module));
 }
@@ -175,9 +180,9 @@ TEST_F(RegistrationInProcessTest, TypeLibraryComesFromTheTlbWhenTheModuleHasNone
     CloseHandle(file);
     FreeLibrary(vanu);
   }
-  EXPECT_EQ(S_OK, RegisterTypeLibraryOf(folder + L"\\Vanu.dll"));
+  EXPECT_EQ(S_OK, RegisterTypeLibraryOf(Utf16(folder + L"\\Vanu.dll")));
   EXPECT_EQ(tlb, registration_test::RegisteredTypeLibraryPath());
-  EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(folder + L"\\Vanu.dll"));
+  EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(Utf16(folder + L"\\Vanu.dll")));
   EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath());
   DeleteFileW(tlb.c_str());
   RemoveDirectoryW(folder.c_str());

@@ -1,0 +1,209 @@
+// The object model late-bound, as script engines call it: GetIDsOfNames and Invoke through the
+// type library that DllRegisterServer registered, with the argument types the engines pass
+// (VT_I2 literals, VT_I4 and VT_R8 from other engines, strings, booleans, variables by
+// reference, arguments left out). Every call reaches the same member as early-bound, so the
+// Java calls and the results are those of the early-bound tables, conversion rules included.
+#include "object_model_fixture.h"
+
+#include <memory>
+#include <vector>
+
+namespace vanu_test {
+namespace {
+
+// One late-bound call: the object (by its Java interface), the member's name (null for the
+// default member), how it is invoked, the arguments in the order written, what Java answers,
+// the Java call expected ({self} as in MemberRow) and the result, described as
+// WhatWasWritten describes an out-parameter ("nothing written" for an empty result).
+struct LateRow {
+  const char* name;
+  const char* javaClass;
+  const wchar_t* member;
+  WORD flags;
+  std::vector<VARIANT> args;
+  const char* javaMethod;
+  JavaAnswer answer;
+  std::string javaCall;
+  std::string result;
+};
+
+class LateBoundTest : public ObjectModelTest {
+ protected:
+  void SetUp() override {
+    ObjectModelTest::SetUp();
+    registration_ = std::make_unique<ServerRegistration>(VanuDllPathBesideProgram());
+    ASSERT_EQ(S_OK, registration_->result());
+  }
+  void TearDown() override {
+    ObjectModelTest::TearDown();
+    registration_.reset();
+  }
+
+  // Runs `rows` with `lcid` for the names and the calls (MakeObjectModel first).
+  void Check(const std::vector<LateRow>& rows, LCID lcid) {
+    for (const LateRow& row : rows) {
+      SCOPED_TRACE(row.name);
+      ComPtr<IDispatch> target;
+      ASSERT_EQ(S_OK, ObjectOfClass(row.javaClass)->QueryInterface(IID_IDispatch,
+                                                                    target.put_void()));
+      DISPID id = DISPID_VALUE;
+      if (row.member != nullptr) {
+        LPOLESTR name = const_cast<LPOLESTR>(row.member);
+        ASSERT_EQ(S_OK, target->GetIDsOfNames(IID_NULL, &name, 1, lcid, &id));
+      }
+      const jobject answered = Answer(row.javaClass, row.javaMethod, row.answer);
+      ClearCalls();
+      std::vector<VARIANT> reversed(row.args.rbegin(), row.args.rend());
+      DISPID named = DISPID_PROPERTYPUT;
+      DISPPARAMS params = {reversed.empty() ? nullptr : reversed.data(),
+                           row.flags == DISPATCH_PROPERTYPUT ? &named : nullptr,
+                           static_cast<UINT>(reversed.size()),
+                           row.flags == DISPATCH_PROPERTYPUT ? 1u : 0u};
+      VARIANT result;
+      VariantInit(&result);
+      EXCEPINFO exception{};
+      UINT badArgument = 0;
+      const HRESULT hr = target->Invoke(id, IID_NULL, lcid, row.flags, &params,
+                                        row.flags == DISPATCH_PROPERTYPUT ? nullptr : &result,
+                                        &exception, &badArgument);
+      EXPECT_EQ(S_OK, hr) << std::hex << hr << " argument " << badArgument;
+
+      std::string javaCall = row.javaCall, expected = row.result;
+      Replace(javaCall, "{self}", "global " + JavaOf(ObjectOfClass(row.javaClass)));
+      Replace(expected, "{result}", answered != nullptr ? jvm_.Describe(answered, false) : "?");
+      Replace(expected, "{self}", JavaOf(ObjectOfClass(row.javaClass)));
+      EXPECT_EQ(row.javaCall.empty() ? Texts{} : Texts{javaCall}, JavaCalls());
+      EXPECT_EQ(expected, Describe(result));
+      VariantClear(&result);
+    }
+  }
+
+  // The result as WhatWasWritten describes the out-parameter it came from.
+  std::string Describe(const VARIANT& result) const {
+    MemberOut out;
+    switch (V_VT(&result)) {
+      case VT_EMPTY: return "nothing written";
+      case VT_DISPATCH:
+        out.object = V_DISPATCH(&result);
+        if (out.object != nullptr) out.object->AddRef();
+        break;
+      case VT_BOOL: out.flag = V_BOOL(&result); break;
+      case VT_INT: out.number = V_INT(&result); break;
+      case VT_I4: out.number = V_I4(&result); break;
+      case VT_BSTR: out.text = SysAllocStringLen(V_BSTR(&result), SysStringLen(V_BSTR(&result))); break;
+      default: return "type " + std::to_string(V_VT(&result));
+    }
+    return WhatWasWritten(out);
+  }
+
+  static void Replace(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+      text.replace(at, from.size(), to);
+  }
+
+  std::vector<LateRow> Rows() {
+    const char* const kNewBar =
+        "object: CommandBar {result} (application: application, parent: parent)";
+    const std::string barControl =
+        "object: CommandBarControl {result} (application: application, parent: CommandBar " +
+        JavaOf(bar_.get()) + ")";
+    const WORD get = DISPATCH_PROPERTYGET, put = DISPATCH_PROPERTYPUT, call = DISPATCH_METHOD;
+    const WORD getOrCall = DISPATCH_METHOD | DISPATCH_PROPERTYGET;  // what VBScript passes
+    return {
+        {"CommandBars.Add with nothing given", kJavaBars, L"Add", call, {}, "Add",
+         AnswersObject(kJavaBar), "CallObjectMethodA({self}, Add, null, 2147483647, false, false)",
+         kNewBar},
+        {"CommandBars.Add as VBScript passes literals", kJavaBars, L"Add", getOrCall,
+         {Str(name_), I2(1), Bool(VARIANT_TRUE)}, "Add", AnswersObject(kJavaBar),
+         "CallObjectMethodA({self}, Add, local \"Bar\", 1, true, false)", kNewBar},
+        // JScript passes numbers as VT_I4 (or VT_R8), and a variable by reference: neither is
+        // a 16-bit integer, so the position reaches Java as missing.
+        {"CommandBars.Add as JScript passes a number", kJavaBars, L"Add", call,
+         {Str(name_), I4(1)}, "Add", AnswersObject(kJavaBar),
+         "CallObjectMethodA({self}, Add, local \"Bar\", 2147483647, false, false)", kNewBar},
+        {"CommandBars.Add with a position in a variable", kJavaBars, L"Add", call,
+         {Str(name_), ByRefI2(&position_)}, "Add", AnswersObject(kJavaBar),
+         "CallObjectMethodA({self}, Add, local \"Bar\", 2147483647, false, false)", kNewBar},
+        {"CommandBars(\"Standard\"), the default member", kJavaBars, nullptr, get,
+         {Str(standard_)}, "Item", AnswersObject(kJavaBar),
+         "CallObjectMethodA({self}, Item, local \"Standard\")", kNewBar},
+        {"CommandBars.Item(1) as a VT_I2 literal", kJavaBars, L"Item", get, {I2(1)}, "Item",
+         AnswersNull(), "CallObjectMethodA({self}, Item, local java/lang/Integer(1))",
+         "object: null"},
+        {"CommandBars.Item(1.5) makes no call", kJavaBars, L"Item", get, {R8(1.5)}, "Item",
+         AnswersObject(kJavaBar), "", "object: null"},
+        {"CommandBars.FindControl with the tag only", kJavaBars, L"FindControl", call,
+         {Missing(), Missing(), Str(standard_)}, "FindControl", AnswersNull(),
+         "CallObjectMethodA({self}, FindControl, 2147483647, 2147483647, local \"Standard\", "
+         "false)",
+         "object: null"},
+        {"CommandBars.ActionControl", kJavaBars, L"ActionControl", get, {}, "getActionControl",
+         AnswersNull(), "CallObjectMethodA({self}, getActionControl)", "object: null"},
+        {"CommandBars.AdaptiveMenus read", kJavaBars, L"AdaptiveMenus", get, {},
+         "getAdaptiveMenus", AnswersBool(1), "CallBooleanMethodA({self}, getAdaptiveMenus)",
+         "flag: VARIANT_TRUE"},
+        {"CommandBars.AdaptiveMenus = \"True\" (coerced to a boolean)", kJavaBars,
+         L"AdaptiveMenus", put, {Str(trueText_)}, "setAdaptiveMenus", AnswersNothing(),
+         "CallVoidMethodA({self}, setAdaptiveMenus, true)", "nothing written"},
+        {"CommandBars.Creator", kJavaBars, L"Creator", get, {}, "Item", AnswersNothing(), "",
+         "number: 1297307460"},
+        {"CommandBar.Controls", kJavaBar, L"Controls", get, {}, "getControls", AnswersNull(),
+         "CallObjectMethodA({self}, getControls)", "object: null"},
+        {"CommandBar.FindControl with Recursive True", kJavaBar, L"FindControl", call,
+         {I2(1), Missing(), Missing(), Missing(), Bool(VARIANT_TRUE)}, "FindControl",
+         AnswersObject(kJavaControl),
+         "CallObjectMethodA({self}, FindControl, 1, 2147483647, null, false, true)", barControl},
+        {"CommandBar.Visible = 0 (an integer, coerced)", kJavaBar, L"Visible", put, {I4(0)},
+         "setVisible", AnswersNothing(), "CallVoidMethodA({self}, setVisible, false)",
+         "nothing written"},
+        {"CommandBar.Visible read", kJavaBar, L"Visible", get, {}, "getVisible", AnswersBool(0),
+         "CallBooleanMethodA({self}, getVisible)", "flag: VARIANT_FALSE"},
+        {"CommandBarControls(2), the default member", kJavaControls, nullptr, get, {I2(2)},
+         "Item", AnswersObject(kJavaControl), "CallObjectMethodA({self}, Item, 2)", barControl},
+        {"CommandBarControls.Item(2) as JScript passes it makes no call", kJavaControls, L"Item",
+         get, {I4(2)}, "Item", AnswersObject(kJavaControl), "", "object: null"},
+        {"CommandBarControls.Add with Before as a number", kJavaControls, L"Add", call,
+         {I2(1), Missing(), Missing(), I2(3)}, "Add", AnswersObject(kJavaControl),
+         "CallObjectMethodA({self}, Add, 1, 2147483647, null, 0, false)", barControl},
+        {"CommandBarControls.Count", kJavaControls, L"Count", get, {}, "getCount", AnswersInt(4),
+         "CallIntMethodA({self}, getCount)", "number: 4"},
+        {"CommandBarControl.Caption = \"Open\"", kJavaControl, L"Caption", put, {Str(open_)},
+         "setCaption", AnswersNothing(), "CallVoidMethodA({self}, setCaption, local \"Open\")",
+         "nothing written"},
+        {"CommandBarControl.Caption = 12 (coerced to text)", kJavaControl, L"Caption", put,
+         {I2(12)}, "setCaption", AnswersNothing(),
+         "CallVoidMethodA({self}, setCaption, local \"12\")", "nothing written"},
+        {"CommandBarControl.Caption read", kJavaControl, L"Caption", get, {}, "getCaption",
+         AnswersString(u"Open"), "CallObjectMethodA({self}, getCaption)", "text: \"Open\""},
+        {"CommandBarControl.Enabled = True", kJavaControl, L"Enabled", put,
+         {Bool(VARIANT_TRUE)}, "setEnabled", AnswersNothing(),
+         "CallVoidMethodA({self}, setEnabled, true)", "nothing written"},
+        {"CommandBarControl.Enabled read", kJavaControl, L"Enabled", get, {}, "getEnabled",
+         AnswersBool(1), "CallBooleanMethodA({self}, getEnabled)", "flag: VARIANT_TRUE"},
+        {"CommandBarControl.Index", kJavaControl, L"Index", get, {}, "getIndex", AnswersInt(2),
+         "CallIntMethodA({self}, getIndex)", "number: 2"},
+        {"CommandBarControl.Visible = False", kJavaControl, L"Visible", put,
+         {Bool(VARIANT_FALSE)}, "setVisible", AnswersNothing(),
+         "CallVoidMethodA({self}, setVisible, false)", "nothing written"},
+        {"CommandBarControl.Execute", kJavaControl, L"Execute", call, {}, "Execute",
+         AnswersNothing(), "CallVoidMethodA({self}, Execute)", "nothing written"},
+    };
+  }
+
+  std::unique_ptr<ServerRegistration> registration_;
+  Bstr name_{L"Bar"}, standard_{L"Standard"}, open_{L"Open"}, trueText_{L"True"};
+  short position_ = 1;
+};
+
+TEST_F(LateBoundTest, EveryMemberWithTheNeutralLocale) {
+  MakeObjectModel();
+  Check(Rows(), 0);
+}
+
+TEST_F(LateBoundTest, EveryMemberWithAUserLocale) {
+  MakeObjectModel();
+  Check(Rows(), 0x0804);
+}
+
+}  // namespace
+}  // namespace vanu_test

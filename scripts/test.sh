@@ -44,7 +44,7 @@ configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-min
 configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
   -DVANU_WIN32_BIN_DIR="$build/win32/bin" || { failed=$((failed + 1)); finish; }
 configure_and_build native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-  -DVANU_WIN32_BIN_DIR="$build/win32/bin" || { failed=$((failed + 1)); finish; }
+  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" || { failed=$((failed + 1)); finish; }
 configure_and_build fuzz -DVANU_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   || { failed=$((failed + 1)); finish; }
 

@@ -5,7 +5,12 @@
 // Only three slots are called; the others are placeholders that keep the slot numbers
 // where a host compiled by the suite's compiler has them: slot 1 EndJavaCall, slot 5
 // BindObject, slot 9 GetJavaContext. There is deliberately no virtual destructor (GCC
-// would give it two slots). On 32-bit x86 the operations are thiscall member functions.
+// would give it two slots).
+//
+// Calling convention: in the 32-bit library the operations are thiscall member functions
+// (the object in ECX, the callee removes its arguments). In the x64 library there is only
+// the platform's one convention (the object as the first argument, in RCX); the slot order
+// and the arguments are the same, each slot 8 bytes instead of 4.
 #pragma once
 
 #include <windows.h>

@@ -52,18 +52,35 @@ TEST(DeliverablesPeTest, SetupIsA32BitGuiProgram) {
   ExpectSystemImportsOnly(image, "setup.exe");
 }
 
-TEST(DeliverablesPeTest, VanuExportsExactlyTheFiveEntryPoints) {
-  const PeImage image = Load("Vanu.dll");
-  Expect32Bit(image, "Vanu.dll");
-  EXPECT_NE(0, image.characteristics & 0x2000) << "Vanu.dll is not marked as a DLL";
+// The five entry points, undecorated, with their ordinals; system imports only.
+void ExpectVanuExports(const PeImage& image, const char* name) {
+  EXPECT_NE(0, image.characteristics & 0x2000) << name << " is not marked as a DLL";
   std::set<std::pair<std::string, std::uint32_t>> exports;
   for (const PeExport& e : image.exports) exports.insert({e.name, e.ordinal});
   const std::set<std::pair<std::string, std::uint32_t>> expected = {
       {"InitServices", 1},      {"DllCanUnloadNow", 2},     {"DllGetClassObject", 3},
       {"DllRegisterServer", 4}, {"DllUnregisterServer", 5}};
-  EXPECT_EQ(expected, exports);
-  EXPECT_EQ(expected.size(), image.exports.size());
-  ExpectSystemImportsOnly(image, "Vanu.dll");
+  EXPECT_EQ(expected, exports) << name;
+  EXPECT_EQ(expected.size(), image.exports.size()) << name;
+  ExpectSystemImportsOnly(image, name);
+}
+
+TEST(DeliverablesPeTest, VanuExportsExactlyTheFiveEntryPoints) {
+  const PeImage image = Load("Vanu.dll");
+  Expect32Bit(image, "Vanu.dll");
+  ExpectVanuExports(image, "Vanu.dll");
+}
+
+// The x64 Vanu.dll, for 64-bit Java runtimes: the same entry points in a PE32+ image.
+TEST(DeliverablesPeTest, X64VanuExportsTheSameEntryPoints) {
+  PeImage image;
+  std::string error;
+  ASSERT_TRUE(ReadPeImage(std::string(VANU_WIN64_BIN_DIR) + "/Vanu.dll", image, error)) << error;
+  EXPECT_EQ(0x8664, image.machine) << "not an x86-64 image";
+  EXPECT_EQ(0x20b, image.optionalMagic) << "not PE32+";
+  ExpectVanuExports(image, "x64 Vanu.dll");
+  for (const std::string& section : image.sections)
+    EXPECT_NE(0u, section.rfind(".debug", 0)) << section;
 }
 
 // What users receive carries no debug information: it stands in <file>.debug beside the

@@ -15,6 +15,7 @@
 
 #include "refused_key_creation.h"
 #include "registration_test_support.h"
+#include "vanu_typelib.h"
 #include "typelib_registration.h"
 #include "vanu_module.h"
 
@@ -186,6 +187,34 @@ TEST_F(RegistrationInProcessTest, TypeLibraryComesFromTheTlbWhenTheModuleHasNone
   EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath());
   DeleteFileW(tlb.c_str());
   RemoveDirectoryW(folder.c_str());
+}
+
+// The i686 and the x64 Vanu.dll each register their own library under the library's version:
+// the 32-bit one for the win32 target, the 64-bit one for win64. Unregistering one leaves the
+// other as it was.
+TEST_F(RegistrationInProcessTest, BothTargetsRegisterSideBySideAndGoOneByOne) {
+  const std::u16string i686 = Utf16(registration_test::ShippedI686Vanu());
+  const std::u16string x64 = Utf16(registration_test::VanuDllBesideProgram());
+  ASSERT_EQ(S_OK, RegisterTypeLibraryOf(i686));
+  ASSERT_EQ(S_OK, RegisterTypeLibraryOf(x64));
+  EXPECT_EQ(registration_test::ShippedI686Vanu(),
+            registration_test::RegisteredTypeLibraryPath(SYS_WIN32));
+  EXPECT_EQ(registration_test::VanuDllBesideProgram(),
+            registration_test::RegisteredTypeLibraryPath(SYS_WIN64));
+
+  EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(x64));
+  EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath(SYS_WIN64));
+  EXPECT_EQ(registration_test::ShippedI686Vanu(),
+            registration_test::RegisteredTypeLibraryPath(SYS_WIN32))
+      << "the other target's registration stays";
+  ITypeLib* lib = nullptr;
+  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VaNu, 1, 0, 0x0409, &lib))
+      << "the library is still registered";
+  lib->Release();
+
+  EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(i686));
+  EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath(SYS_WIN32));
+  EXPECT_FALSE(AnyVanuKeyExists());
 }
 
 }  // namespace

@@ -224,12 +224,20 @@ bool AnyVanuKeyExists() {
   return RegistryKeyExists(HKEY_CLASSES_ROOT, std::wstring(L"TypeLib\\") + kLibId);
 }
 
-std::wstring RegisteredTypeLibraryPath() {
-  const std::wstring key = std::wstring(L"TypeLib\\") + kLibId + L"\\1.0\\409\\win32";
+std::wstring RegisteredTypeLibraryPath(SYSKIND target) {
+  const std::wstring key = std::wstring(L"TypeLib\\") + kLibId + L"\\1.0\\409\\" +
+                           (target == SYS_WIN64 ? L"win64" : L"win32");
   wchar_t value[1024] = {};
   LONG size = sizeof(value) - sizeof(wchar_t);
   if (RegQueryValueW(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS) return L"";
   return value;
+}
+
+std::wstring ShippedI686Vanu() {
+  const std::string unixPath = VANU_WIN32_BIN_DIR "/Vanu.dll";
+  std::wstring path = L"Z:";
+  for (char c : unixPath) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+  return path;
 }
 
 std::wstring VanuDllBesideProgram() {

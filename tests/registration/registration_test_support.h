@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <oaidl.h>
 
 #include <string>
 #include <vector>
@@ -50,8 +51,15 @@ void RemoveVanuRegistration();
 // True when any key of both scripts or the type library's key exists.
 bool AnyVanuKeyExists();
 
-// The path the type library is registered under for the 32-bit target ("" when none).
-std::wstring RegisteredTypeLibraryPath();
+// The shipped i686 Vanu.dll (build/win32/bin), as a Windows path.
+std::wstring ShippedI686Vanu();
+
+// The target of the library that the Vanu.dll beside the test program carries (and registers):
+// SYS_WIN64 for the x86_64 build, SYS_WIN32 for an i686 one.
+constexpr SYSKIND kOwnTarget = sizeof(void*) == 8 ? SYS_WIN64 : SYS_WIN32;
+
+// The path the type library is registered under for `target` ("" when none).
+std::wstring RegisteredTypeLibraryPath(SYSKIND target = kOwnTarget);
 
 // --- Files -------------------------------------------------------------------------------
 

@@ -75,7 +75,7 @@ TEST_F(ServerRegistrationTest, WritesBothScriptsAndTheTypeLibraryAndNothingElse)
   EXPECT_EQ(1, attributes->wMajorVerNum);
   EXPECT_EQ(0, attributes->wMinorVerNum);
   EXPECT_EQ(0x0409u, attributes->lcid);
-  EXPECT_EQ(SYS_WIN32, attributes->syskind);
+  EXPECT_EQ(registration_test::kOwnTarget, attributes->syskind);
   lib->ReleaseTLibAttr(attributes);
   lib->Release();
 

@@ -2,15 +2,29 @@
 
 namespace vanu_test {
 
-std::wstring VanuDllPath() {
+const char* TargetName(TypeLibTarget target) {
+  return target == TypeLibTarget::kI686 ? "i686" : "x64";
+}
+
+SYSKIND SysKindOf(TypeLibTarget target) {
+  return target == TypeLibTarget::kI686 ? SYS_WIN32 : SYS_WIN64;
+}
+
+std::wstring VanuDllPath(TypeLibTarget target) {
+  if (target == TypeLibTarget::kX64) {
+    wchar_t program[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, program, MAX_PATH);
+    std::wstring path(program);
+    return path.substr(0, path.rfind(L'\\')) + L"\\Vanu.dll";
+  }
   std::string unix_path = VANU_WIN32_BIN_DIR "/Vanu.dll";
   std::wstring path = L"Z:";
   for (char c : unix_path) path += (c == '/') ? L'\\' : static_cast<wchar_t>(c);
   return path;
 }
 
-HRESULT LoadVanuTypeLib(ITypeLib** lib) {
-  return LoadTypeLibEx(VanuDllPath().c_str(), REGKIND_NONE, lib);
+HRESULT LoadVanuTypeLib(TypeLibTarget target, ITypeLib** lib) {
+  return LoadTypeLibEx(VanuDllPath(target).c_str(), REGKIND_NONE, lib);
 }
 
 std::wstring TypeName(ITypeInfo* info) {

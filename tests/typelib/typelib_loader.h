@@ -1,22 +1,35 @@
-// Loads the type library embedded in the built 32-bit Vanu.dll, by path and
-// without registering it, and small helpers to read it in tests.
+// Loads the type library embedded in a built Vanu.dll, by path and without registering it:
+// the i686 deliverable's (a library for the 32-bit target) or this build's x86_64 one (for the
+// 64-bit target); and small helpers to read it in tests.
 #ifndef VANU_TESTS_TYPELIB_LOADER_H
 #define VANU_TESTS_TYPELIB_LOADER_H
 
 #include <windows.h>
 #include <oleauto.h>
 
+#include <ostream>
 #include <string>
 
 #include "com_ptr.h"
 
 namespace vanu_test {
 
-// The Windows path of build/win32/bin/Vanu.dll (Wine maps drive Z: to /).
-std::wstring VanuDllPath();
+// The two builds of Vanu.dll whose type libraries the tests read.
+enum class TypeLibTarget { kI686, kX64 };
 
-// LoadTypeLibEx(REGKIND_NONE) on VanuDllPath(); the HRESULT of the load.
-HRESULT LoadVanuTypeLib(ITypeLib** lib);
+// "i686" or "x64", for test names.
+const char* TargetName(TypeLibTarget target);
+// How GoogleTest prints a target in test names.
+inline void PrintTo(TypeLibTarget target, std::ostream* out) { *out << TargetName(target); }
+// The target the library describes: SYS_WIN32 for the i686 DLL, SYS_WIN64 for the x64 one.
+SYSKIND SysKindOf(TypeLibTarget target);
+
+// The Windows path of the DLL: build/win32/bin/Vanu.dll (Wine maps drive Z: to /), or the
+// x86_64 Vanu.dll beside the test program.
+std::wstring VanuDllPath(TypeLibTarget target);
+
+// LoadTypeLibEx(REGKIND_NONE) on VanuDllPath(target); the HRESULT of the load.
+HRESULT LoadVanuTypeLib(TypeLibTarget target, ITypeLib** lib);
 
 // The name of a type description (its GetDocumentation name); "" on failure.
 std::wstring TypeName(ITypeInfo* info);

@@ -51,11 +51,13 @@ std::wstring FlagString(USHORT flags) {
   return s;
 }
 
-class TypeLibTest : public ::testing::Test {
+// Each test reads the library of both builds: the i686 deliverable's and the x64 one's.
+class TypeLibTest : public ::testing::TestWithParam<vanu_test::TypeLibTarget> {
  protected:
   void SetUp() override {
-    HRESULT hr = vanu_test::LoadVanuTypeLib(lib_.put());
-    ASSERT_EQ(S_OK, hr) << "LoadTypeLibEx failed for " << testing::PrintToString(vanu_test::VanuDllPath());
+    HRESULT hr = vanu_test::LoadVanuTypeLib(GetParam(), lib_.put());
+    ASSERT_EQ(S_OK, hr) << "LoadTypeLibEx failed for "
+                        << testing::PrintToString(vanu_test::VanuDllPath(GetParam()));
     for (UINT i = 0; i < lib_->GetTypeInfoCount(); ++i) {
       ComPtr<ITypeInfo> info;
       ASSERT_EQ(S_OK, lib_->GetTypeInfo(i, info.put()));
@@ -87,14 +89,14 @@ class TypeAttr {
   TYPEATTR* attr_ = nullptr;
 };
 
-TEST_F(TypeLibTest, LibraryAttributes) {
+TEST_P(TypeLibTest, LibraryAttributes) {
   TLIBATTR* attr = nullptr;
   ASSERT_EQ(S_OK, lib_->GetLibAttr(&attr));
   GUID libid;
   ASSERT_EQ(S_OK, CLSIDFromString(L"{CF60A685-22C5-424D-A074-24FF80932E03}", &libid));
   EXPECT_TRUE(IsEqualGUID(libid, attr->guid));
   EXPECT_EQ(0x0409u, attr->lcid);
-  EXPECT_EQ(SYS_WIN32, attr->syskind);
+  EXPECT_EQ(vanu_test::SysKindOf(GetParam()), attr->syskind);
   EXPECT_EQ(1, attr->wMajorVerNum);
   EXPECT_EQ(0, attr->wMinorVerNum);
   // Wine marks every library it loaded with LIBFLAG_FHASDISKIMAGE; the file has no flags.
@@ -113,7 +115,7 @@ TEST_F(TypeLibTest, LibraryAttributes) {
   SysFreeString(file);
 }
 
-TEST_F(TypeLibTest, TypeDescriptionsInOrder) {
+TEST_P(TypeLibTest, TypeDescriptionsInOrder) {
   ASSERT_EQ(466u, lib_->GetTypeInfoCount());
   ASSERT_EQ(466u, sizeof(kTypes) / sizeof(kTypes[0]));
   for (const TypeRow& row : kTypes) {
@@ -127,7 +129,7 @@ TEST_F(TypeLibTest, TypeDescriptionsInOrder) {
   }
 }
 
-TEST_F(TypeLibTest, InterfacesIdentifiersFlagsAndBases) {
+TEST_P(TypeLibTest, InterfacesIdentifiersFlagsAndBases) {
   ASSERT_EQ(26u, sizeof(kInterfaces) / sizeof(kInterfaces[0]));
   for (const InterfaceRow& row : kInterfaces) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
@@ -162,7 +164,7 @@ TEST_F(TypeLibTest, InterfacesIdentifiersFlagsAndBases) {
 // Every own member of every interface, read from the interface view: name,
 // DISPID, invoke kind, flags, parameters and the vtable slot after the
 // IUnknown, IDispatch and inherited entries.
-TEST_F(TypeLibTest, MembersOfEveryInterface) {
+TEST_P(TypeLibTest, MembersOfEveryInterface) {
   std::map<std::wstring, std::vector<const MemberRow*>> expected;
   for (const MemberRow& row : kMembers) expected[row.iface].push_back(&row);
   for (const InterfaceRow& iface : kInterfaces) {
@@ -174,8 +176,10 @@ TEST_F(TypeLibTest, MembersOfEveryInterface) {
         kDispatchSlots + (std::wstring(iface.base) == L"IDispatch" ? 0 : kBaseSlots);
     TypeAttr attr(view.get());
     ASSERT_EQ(rows.size(), static_cast<size_t>(attr->cFuncs)) << testing::PrintToString(std::wstring(iface.name));
-    // Wine reports the table size in the library's own 4-byte entries.
-    EXPECT_EQ((first_slot + attr->cFuncs) * 4, attr->cbSizeVft);
+    // Wine reports the table size in the library's own entries: 4 bytes for the 32-bit
+    // target, 8 for the 64-bit one.
+    const int entry = vanu_test::SysKindOf(GetParam()) == SYS_WIN64 ? 8 : 4;
+    EXPECT_EQ((first_slot + attr->cFuncs) * entry, attr->cbSizeVft);
     for (UINT i = 0; i < rows.size(); ++i) {
       const MemberRow& row = *rows[i];
       SCOPED_TRACE(testing::PrintToString(std::wstring(row.iface) + L"::" + row.name + L" #" + std::to_wstring(i + 1)));
@@ -187,8 +191,8 @@ TEST_F(TypeLibTest, MembersOfEveryInterface) {
       EXPECT_EQ(CC_STDCALL, f->callconv);
       EXPECT_EQ(row.hidden ? FUNCFLAG_FHIDDEN : 0, f->wFuncFlags);
       EXPECT_EQ(L"HRESULT", TypeString(view.get(), f->elemdescFunc.tdesc));
-      // A 64-bit process sees the member offsets of this 32-bit library scaled to its own
-      // pointer size (cbSizeVft above is not scaled).
+      // A 64-bit process sees the member offsets of either library in its own pointer size
+      // (a 32-bit library's are scaled; cbSizeVft above is not).
       EXPECT_EQ(static_cast<SHORT>((first_slot + i) * sizeof(void*)), f->oVft);
 
       BSTR names[16] = {};
@@ -216,7 +220,7 @@ TEST_F(TypeLibTest, MembersOfEveryInterface) {
   }
 }
 
-TEST_F(TypeLibTest, GetImageMsoReturnsStdole2TypeDescription36) {
+TEST_P(TypeLibTest, GetImageMsoReturnsStdole2TypeDescription36) {
   ComPtr<ITypeInfo> disp, view, ref;
   Info(L"_CommandBars", disp.put());
   ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.put()));
@@ -243,7 +247,7 @@ TEST_F(TypeLibTest, GetImageMsoReturnsStdole2TypeDescription36) {
 }
 
 // Late binding: names resolve to the DISPIDs of the object model on the dispatch view.
-TEST_F(TypeLibTest, IDsOfNames) {
+TEST_P(TypeLibTest, IDsOfNames) {
   struct Case { const wchar_t* iface; const wchar_t* name; HRESULT hr; MEMBERID id; };
   static const Case kCases[] = {
       {L"_CommandBars", L"Item", S_OK, 0},
@@ -272,7 +276,7 @@ TEST_F(TypeLibTest, IDsOfNames) {
   }
 }
 
-TEST_F(TypeLibTest, Coclasses) {
+TEST_P(TypeLibTest, Coclasses) {
   for (const CoclassRow& row : kCoclasses) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
     ComPtr<ITypeInfo> info, def;
@@ -329,7 +333,7 @@ class EnumTest : public TypeLibTest {
   }
 };
 
-TEST_F(EnumTest, EveryEnumerationHasItsNumberOfConstants) {
+TEST_P(EnumTest, EveryEnumerationHasItsNumberOfConstants) {
   ASSERT_EQ(218u, sizeof(kEnums) / sizeof(kEnums[0]));
   int number = 0;
   for (const EnumRow& row : kEnums) {
@@ -346,7 +350,7 @@ TEST_F(EnumTest, EveryEnumerationHasItsNumberOfConstants) {
   }
 }
 
-TEST_F(EnumTest, FixedEnumerationsExactly) {
+TEST_P(EnumTest, FixedEnumerationsExactly) {
   for (const EnumConstantsRow& row : kFixedEnums) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.alias)));
     std::vector<Constant> actual;
@@ -361,7 +365,7 @@ TEST_F(EnumTest, FixedEnumerationsExactly) {
   }
 }
 
-TEST_F(EnumTest, NamedValues) {
+TEST_P(EnumTest, NamedValues) {
   std::vector<Constant> sync, language, encoding;
   Constants(L"VanuSyncStatusType", &sync);
   std::map<std::wstring, LONG> s;
@@ -412,7 +416,7 @@ TEST_F(EnumTest, NamedValues) {
 }
 
 // The five forms of values, counted over all enumerations.
-TEST_F(EnumTest, ValueFormTotals) {
+TEST_P(EnumTest, ValueFormTotals) {
   int zero_based = 0, one_based = 0, mixed_one = 0, mixed_zero = 0, own = 0;
   for (const EnumRow& row : kEnums) {
     std::vector<Constant> cs;
@@ -437,5 +441,14 @@ TEST_F(EnumTest, ValueFormTotals) {
   EXPECT_EQ(17, mixed_zero);
   EXPECT_EQ(55, own);
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, TypeLibTest,
+                         ::testing::Values(vanu_test::TypeLibTarget::kI686,
+                                           vanu_test::TypeLibTarget::kX64),
+                         [](const auto& info) { return vanu_test::TargetName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Targets, EnumTest,
+                         ::testing::Values(vanu_test::TypeLibTarget::kI686,
+                                           vanu_test::TypeLibTarget::kX64),
+                         [](const auto& info) { return vanu_test::TargetName(info.param); });
 
 }  // namespace

@@ -30,13 +30,17 @@ ptrdiff_t VtableOffset(F f) {
 #include "vtable_expected.inc"
 #undef VTABLE_ROW
 
-TEST(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
+// The offsets the library gives are read in this program's slot size (8 bytes), whichever
+// target the library describes: OLE Automation scales a 32-bit library's offsets.
+class VtableTest : public ::testing::TestWithParam<vanu_test::TypeLibTarget> {};
+
+TEST_P(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
   std::map<std::wstring, const VtableRow*> rows;
   for (const VtableRow& row : kVtable) rows[std::wstring(row.iface) + L"::" + row.method] = &row;
   ASSERT_EQ(sizeof(kVtable) / sizeof(kVtable[0]), rows.size());
 
   ComPtr<ITypeLib> lib;
-  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(lib.put()));
+  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.put()));
   size_t matched = 0;
   for (const wchar_t* name : {L"_IVaNuDispObj", L"_CommandBars", L"CommandBar", L"CommandBarControls",
                               L"CommandBarControl"}) {
@@ -74,9 +78,9 @@ TEST(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
 }
 
 // The class identifiers and the library identifier come from the same IDL.
-TEST(VtableTest, GeneratedIdentifiers) {
+TEST_P(VtableTest, GeneratedIdentifiers) {
   ComPtr<ITypeLib> lib;
-  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(lib.put()));
+  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.put()));
   TLIBATTR* attr = nullptr;
   ASSERT_EQ(S_OK, lib->GetLibAttr(&attr));
   EXPECT_TRUE(IsEqualGUID(LIBID_VaNu, attr->guid));
@@ -90,5 +94,10 @@ TEST(VtableTest, GeneratedIdentifiers) {
   EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CommandBars, info.put()));
   EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CDocumentProperties, info.put()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Targets, VtableTest,
+                         ::testing::Values(vanu_test::TypeLibTarget::kI686,
+                                           vanu_test::TypeLibTarget::kX64),
+                         [](const auto& info) { return vanu_test::TargetName(info.param); });
 
 }  // namespace

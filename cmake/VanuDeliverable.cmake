@@ -3,9 +3,20 @@
 # sections), the C++ run-time's failure reports are the small ones of runtime/, and the debug
 # information moves out of the shipped file into <file>.debug beside it, which the file names
 # in its .gnu_debuglink section for debuggers.
+#
+# In the 32-bit test pass (VANU_SHIPPED_BIN_DIR set) the file built here is replaced by the
+# shipped one of that folder, so that the tests run exactly what users receive.
 function(vanu_deliverable target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:vanu_compact_runtime>)
   target_link_options(${target} PRIVATE -Wl,--gc-sections)
+  if(VANU_SHIPPED_BIN_DIR)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy ${VANU_SHIPPED_BIN_DIR}/$<TARGET_FILE_NAME:${target}>
+              $<TARGET_FILE:${target}>
+      COMMENT "${target}: the shipped file from ${VANU_SHIPPED_BIN_DIR}"
+      VERBATIM)
+    return()
+  endif()
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE_NAME:${target}>
             $<TARGET_FILE_NAME:${target}>.debug

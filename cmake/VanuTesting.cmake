@@ -6,19 +6,30 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(GoogleTest)
 
 if(WIN32)
-  # Windows test programs run under Wine, in a prefix that belongs to this build folder.
+  # Windows test programs run under Wine, in a prefix that belongs to this build folder: a
+  # 64-bit prefix for the x86_64 build, a 32-bit one (WINEARCH=win32) for the i686 test pass.
+  set(VANU_WINE_RUN ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    list(APPEND VANU_WINE_RUN --win32)
+  endif()
   set(VANU_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VANU_WINEPREFIX})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${VANU_WINE_RUN} ${VANU_WINEPREFIX})
 endif()
 
-# vanu_add_test(<target> [WINDOWED] [SERIAL] [WINEPREFIX <folder>] [LOCK <name>]): registers
-# every GoogleTest case of <target> with ctest. Under Wine the cases are listed at test time,
-# once the prefix exists. WINDOWED cases get a display; SERIAL cases (they share named kernel
-# objects such as the launcher's mutex and pipe) never run at the same time as one another.
-# WINEPREFIX runs the cases (and lists them) in a prefix of their own inside the build folder
-# instead of the shared test prefix; cases that hold the same LOCK never overlap.
+# vanu_add_test(<target> [WINDOWED] [SERIAL] [WINEPREFIX <folder>] [LOCK <name>] [I686]):
+# registers every GoogleTest case of <target> with ctest. Under Wine the cases are listed at
+# test time, once the prefix exists. WINDOWED cases get a display; SERIAL cases (they share
+# named kernel objects such as the launcher's mutex and pipe) never run at the same time as
+# one another. WINEPREFIX runs the cases (and lists them) in a prefix of their own inside the
+# build folder instead of the shared test prefix; cases that hold the same LOCK never overlap.
+# I686 marks the programs that also run in the 32-bit test pass (the end-to-end scenarios and
+# the tests of Vanu.dll): in that pass every other program is neither built nor registered.
 function(vanu_add_test target)
-  cmake_parse_arguments(ARG "WINDOWED;SERIAL" "WINEPREFIX;LOCK" "" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWED;SERIAL;I686" "WINEPREFIX;LOCK" "" ${ARGN})
+  if(VANU_I686_TESTS AND NOT ARG_I686)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   if(ARG_SERIAL AND ARG_LOCK)
     message(FATAL_ERROR "vanu_add_test(${target}): SERIAL and LOCK are two locks; give one")
   endif()
@@ -35,7 +46,7 @@ function(vanu_add_test target)
   endif()
   if(ARG_WINEPREFIX)
     set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR
-      "${PROJECT_SOURCE_DIR}/scripts/wine-run.sh;${ARG_WINEPREFIX}")
+      "${VANU_WINE_RUN};${ARG_WINEPREFIX}")
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST

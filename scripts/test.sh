@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The one command that sets up a fresh Debian machine and runs every test:
-# installs the toolchain (scripts/bootstrap.sh), configures and builds the four
-# configurations, runs the native and the Wine tests and the bounded fuzz runs, and ends
-# with one line "N passed, M failed". Exit status 0 only when nothing failed.
+# installs the toolchain (scripts/bootstrap.sh), configures and builds the configurations,
+# runs the native and the Wine tests (the 64-bit pass, and where the machine runs 32-bit code
+# the 32-bit pass against the shipped files) and the bounded fuzz runs, and ends with one
+# line "N passed, M failed". Exit status 0 only when nothing failed.
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -11,15 +12,17 @@ fuzz_seconds=${FUZZ_SECONDS:-30}
 jobs=${JOBS:-2}
 passed=0
 failed=0
+i686_pass_note=""
 
 finish() {
-  # The wineserver of each prefix the tests used (the shared one and those of their own).
+  # The wineserver of each prefix the tests used (the shared ones and those of their own).
   local prefix
-  for prefix in "$build"/win64/*/; do
+  for prefix in "$build"/win64/*/ "$build"/win32-tests/*/; do
     [[ -x /usr/lib/wine/wineserver && -f $prefix/system.reg ]] &&
       WINEPREFIX=${prefix%/} /usr/lib/wine/wineserver -k >/dev/null 2>&1
   done
   echo
+  [[ -n $i686_pass_note ]] && echo "$i686_pass_note"
   echo "$passed passed, $failed failed"
   ((failed == 0 && passed > 0))
   exit $?
@@ -48,14 +51,35 @@ configure_and_build native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
 configure_and_build fuzz -DVANU_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   || { failed=$((failed + 1)); finish; }
 
-run_ctest() {  # name [wrapper...]
-  local name=$1 log="$build/$1.ctest.log"
-  shift
-  step "tests $name"
+# The 32-bit pass, where the machine runs 32-bit code: asked of a small 32-bit program (Wine's
+# own 32-bit loader), not guessed from the kernel. The i686 test programs run in a 32-bit
+# prefix against the shipped setup.exe and Vanu.dll of build/win32/bin.
+i686_pass=""
+if /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  if configure_and_build win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+       -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
+       -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin"; then
+    i686_pass=win32-tests
+  else
+    failed=$((failed + 1))
+  fi
+else
+  i686_pass_note="32-bit pass: not run, this machine cannot execute 32-bit x86 code (Wine's 32-bit loader does not start); it counts neither as passed nor as failed"
+fi
+
+# Runs one configuration's ctest and keeps its output in build/<name>.ctest.log.
+ctest_pass() {  # name
+  local name=$1
+  echo; echo "== tests $name"
   # A test that times out runs once more: under load Wine has been seen, rarely, to hang in a
   # program's exit after its test had passed. A test that hangs twice fails.
-  "$@" ctest --test-dir "$build/$name" --output-on-failure -j "$jobs" --timeout 300 \
-    --repeat after-timeout:2 2>&1 | tee "$log"
+  ctest --test-dir "$build/$name" --output-on-failure -j "$jobs" --timeout 300 \
+    --repeat after-timeout:2 2>&1 | tee "$build/$name.ctest.log"
+}
+
+# Adds one configuration's ctest results to the totals.
+tally() {  # name
+  local name=$1 log="$build/$1.ctest.log"
   local summary total bad
   summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
   if [[ -z $summary ]]; then
@@ -67,10 +91,15 @@ run_ctest() {  # name [wrapper...]
   failed=$((failed + bad))
 }
 
-run_ctest native
-# One display for every Wine test: Wine's desktop process stays bound to the display that
-# its first windowed program had.
-run_ctest win64 xvfb-run -a -s "-screen 0 1024x768x24"
+ctest_pass native
+tally native
+# One display for every Wine test of both passes: Wine's desktop process stays bound to the
+# display that its first windowed program had.
+export build jobs
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
+  "$(declare -f ctest_pass); ctest_pass win64; if [[ -n '$i686_pass' ]]; then ctest_pass '$i686_pass'; fi"
+tally win64
+[[ -n $i686_pass ]] && tally "$i686_pass"
 
 step "fuzz (${fuzz_seconds} s each)"
 # Seeds: tests/fuzz/corpus/<name>/, except for the registration-script parser, which starts

@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# wine-run.sh PREFIX PROGRAM [ARGS...]
+# wine-run.sh [--win32] PREFIX PROGRAM [ARGS...]
 # Runs a cross-built test program under Wine in PREFIX (a folder inside the build tree),
 # creating and configuring the prefix on first use. ctest uses it as the emulator.
+# Without --win32 the prefix is a 64-bit one run by the 64-bit loader; with --win32 it is a
+# 32-bit prefix (WINEARCH=win32) run by the 32-bit loader, for the i686 test pass.
 # Programs that open windows (VANU_WINDOWED=1) run under their own Xvfb display.
 # A missing Wine, Xvfb or prefix is an error, never a skip.
 set -euo pipefail
 
-prefix=${1:?usage: wine-run.sh PREFIX PROGRAM [ARGS...]}
-shift
-
-# 64-bit Wine: this machine cannot execute 32-bit code (see README).
 loader=/usr/lib/wine/wine64
+arch=win64
+if [[ ${1:-} == --win32 ]]; then
+  loader=/usr/lib/wine/wine
+  arch=win32
+  shift
+fi
+prefix=${1:?usage: wine-run.sh [--win32] PREFIX PROGRAM [ARGS...]}
+shift
 server=/usr/lib/wine/wineserver
 if [[ ! -x $loader || ! -x $server ]]; then
   echo "wine-run: Wine is not installed ($loader); run scripts/bootstrap.sh" >&2
   exit 97
 fi
 
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=$arch WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINESERVER=$server WINELOADER=$loader
 
 prepare_prefix() {

@@ -108,7 +108,8 @@ class RecordingEnv {
   std::vector<jobject> deletedGlobalRefs; // arguments of DeleteGlobalRef
 
   static jobject GlobalFor(jobject local) {
-    return reinterpret_cast<jobject>(reinterpret_cast<uintptr_t>(local) | (uintptr_t{1} << 62));
+    constexpr uintptr_t kTopBit = uintptr_t{1} << (sizeof(uintptr_t) * 8 - 1);
+    return reinterpret_cast<jobject>(reinterpret_cast<uintptr_t>(local) | kTopBit);
   }
 
  private:

@@ -194,12 +194,12 @@ TEST_F(RegistrationInProcessTest, TypeLibraryComesFromTheTlbWhenTheModuleHasNone
 // other as it was.
 TEST_F(RegistrationInProcessTest, BothTargetsRegisterSideBySideAndGoOneByOne) {
   const std::u16string i686 = Utf16(registration_test::ShippedI686Vanu());
-  const std::u16string x64 = Utf16(registration_test::VanuDllBesideProgram());
+  const std::u16string x64 = Utf16(registration_test::ShippedX64Vanu());
   ASSERT_EQ(S_OK, RegisterTypeLibraryOf(i686));
   ASSERT_EQ(S_OK, RegisterTypeLibraryOf(x64));
   EXPECT_EQ(registration_test::ShippedI686Vanu(),
             registration_test::RegisteredTypeLibraryPath(SYS_WIN32));
-  EXPECT_EQ(registration_test::VanuDllBesideProgram(),
+  EXPECT_EQ(registration_test::ShippedX64Vanu(),
             registration_test::RegisteredTypeLibraryPath(SYS_WIN64));
 
   EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(x64));

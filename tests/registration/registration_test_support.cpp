@@ -233,12 +233,16 @@ std::wstring RegisteredTypeLibraryPath(SYSKIND target) {
   return value;
 }
 
-std::wstring ShippedI686Vanu() {
-  const std::string unixPath = VANU_WIN32_BIN_DIR "/Vanu.dll";
+namespace {
+std::wstring WindowsPath(const std::string& unixPath) {
   std::wstring path = L"Z:";
   for (char c : unixPath) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
   return path;
 }
+}  // namespace
+
+std::wstring ShippedI686Vanu() { return WindowsPath(VANU_WIN32_BIN_DIR "/Vanu.dll"); }
+std::wstring ShippedX64Vanu() { return WindowsPath(VANU_WIN64_BIN_DIR "/Vanu.dll"); }
 
 std::wstring VanuDllBesideProgram() {
   wchar_t path[MAX_PATH] = {};

@@ -51,8 +51,10 @@ void RemoveVanuRegistration();
 // True when any key of both scripts or the type library's key exists.
 bool AnyVanuKeyExists();
 
-// The shipped i686 Vanu.dll (build/win32/bin), as a Windows path.
+// The shipped i686 Vanu.dll (build/win32/bin) and the x64 one (build/win64/bin), as Windows
+// paths.
 std::wstring ShippedI686Vanu();
+std::wstring ShippedX64Vanu();
 
 // The target of the library that the Vanu.dll beside the test program carries (and registers):
 // SYS_WIN64 for the x86_64 build, SYS_WIN32 for an i686 one.

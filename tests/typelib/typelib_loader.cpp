@@ -11,13 +11,9 @@ SYSKIND SysKindOf(TypeLibTarget target) {
 }
 
 std::wstring VanuDllPath(TypeLibTarget target) {
-  if (target == TypeLibTarget::kX64) {
-    wchar_t program[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, program, MAX_PATH);
-    std::wstring path(program);
-    return path.substr(0, path.rfind(L'\\')) + L"\\Vanu.dll";
-  }
-  std::string unix_path = VANU_WIN32_BIN_DIR "/Vanu.dll";
+  std::string unix_path = std::string(target == TypeLibTarget::kI686 ? VANU_WIN32_BIN_DIR
+                                                                      : VANU_WIN64_BIN_DIR) +
+                          "/Vanu.dll";
   std::wstring path = L"Z:";
   for (char c : unix_path) path += (c == '/') ? L'\\' : static_cast<wchar_t>(c);
   return path;

@@ -24,8 +24,8 @@ inline void PrintTo(TypeLibTarget target, std::ostream* out) { *out << TargetNam
 // The target the library describes: SYS_WIN32 for the i686 DLL, SYS_WIN64 for the x64 one.
 SYSKIND SysKindOf(TypeLibTarget target);
 
-// The Windows path of the DLL: build/win32/bin/Vanu.dll (Wine maps drive Z: to /), or the
-// x86_64 Vanu.dll beside the test program.
+// The Windows path of the DLL (Wine maps drive Z: to /): build/win32/bin/Vanu.dll or
+// build/win64/bin/Vanu.dll.
 std::wstring VanuDllPath(TypeLibTarget target);
 
 // LoadTypeLibEx(REGKIND_NONE) on VanuDllPath(target); the HRESULT of the load.

@@ -11,16 +11,19 @@ if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/wine-run.sh ${VANU_WINEPREFIX})
 endif()
 
-# vanu_add_test(<target> [WINDOWED] [SERIAL]): registers every GoogleTest case of <target>
-# with ctest. Under Wine the cases are listed at test time, once the prefix exists.
-# WINDOWED cases get a display; SERIAL cases (they share named kernel objects such as the
-# launcher's mutex and pipe) never run at the same time as one another.
+# vanu_add_test(<target> [WINDOWED] [SERIAL] [ENVIRONMENT <NAME=value>]): registers every
+# GoogleTest case of <target> with ctest. Under Wine the cases are listed at test time, once
+# the prefix exists. WINDOWED cases get a display; SERIAL cases (they share named kernel
+# objects such as the launcher's mutex and pipe) never run at the same time as one another;
+# ENVIRONMENT sets one variable for every case's run (not for the listing).
 function(vanu_add_test target)
-  cmake_parse_arguments(ARG "WINDOWED;SERIAL" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWED;SERIAL" "ENVIRONMENT" "" ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   set(properties TIMEOUT 120)
   if(ARG_WINDOWED)
     list(APPEND properties ENVIRONMENT "VANU_WINDOWED=1")
+  elseif(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(ARG_SERIAL)
     list(APPEND properties RESOURCE_LOCK vanu_named_objects)

@@ -57,7 +57,10 @@ jint AnswerInt(Forward& forward, jint broken) {
   return forward.Finish() ? static_cast<jint>(value) : broken;
 }
 
-void Text(Writer& request, const char* text) { request.Text(text, text != nullptr ? std::strlen(text) : 0); }
+// A JNI name or message, without its terminator (a null one as empty).
+void WriteName(Writer& request, const char* text) {
+  request.Text(text, text != nullptr ? std::strlen(text) : 0);
+}
 
 // ---- functions that reach the JVM ---------------------------------------------------------
 
@@ -67,7 +70,7 @@ jclass JNICALL FindClass(JNIEnv* env, const char* name) {
     return nullptr;
   }
   Forward forward(env, Op::kFindClass);
-  Text(forward.request(), name);
+  WriteName(forward.request(), name);
   return AnswerRef<jclass>(forward);
 }
 
@@ -79,8 +82,8 @@ jmethodID GetMethod(JNIEnv* env, Op op, jclass cls, const char* name, const char
   }
   Forward forward(env, op);
   forward.request().U32(HandleOf(cls));
-  Text(forward.request(), name);
-  Text(forward.request(), signature);
+  WriteName(forward.request(), name);
+  WriteName(forward.request(), signature);
   jmethodID id = AnswerRef<jmethodID>(forward);
   if (id == nullptr) return nullptr;
   // The server gives a handle only for a signature it could read; so can we.
@@ -194,7 +197,7 @@ jint JNICALL Throw(JNIEnv* env, jthrowable thrown) {
 jint JNICALL ThrowNew(JNIEnv* env, jclass cls, const char* message) {
   Forward forward(env, Op::kThrowNew);
   forward.request().U32(HandleOf(cls));
-  Text(forward.request(), message);
+  WriteName(forward.request(), message);
   return AnswerInt(forward, JNI_ERR);
 }
 

@@ -9,6 +9,7 @@
 #include "bridge_env.h"
 #include "bridge_host.h"
 #include "bridge_request.h"
+#include "thread_environments.h"
 
 namespace vanu_bridge {
 
@@ -18,9 +19,6 @@ namespace {
 
 // The server's port once ConnectFromEnvironment has read it; 0 before.
 std::atomic<uint16_t> g_port{0};
-
-// The calling thread's environment; its connection closes when the thread ends.
-thread_local std::unique_ptr<BridgeEnv> t_env;
 
 bool PortFromEnvironment(uint16_t* port, std::string* error) {
   const char* text = std::getenv(kPortVariable);
@@ -39,12 +37,17 @@ bool PortFromEnvironment(uint16_t* port, std::string* error) {
 }
 
 // Connects the calling thread to `port` unless it has an environment already.
-JNIEnv* EnvOfThisThread(uint16_t port, std::string* error) {
-  if (t_env) return t_env.get();
+JNIEnv* ConnectThisThread(uint16_t port, std::string* error) {
+  if (BridgeEnv* env = EnvOfThisThread()) return env;
   std::unique_ptr<BridgeConnection> connection = BridgeConnection::Open(port, error);
   if (!connection) return nullptr;
-  t_env = std::make_unique<BridgeEnv>(std::move(connection));
-  return t_env.get();
+  auto env = std::make_unique<BridgeEnv>(std::move(connection));
+  BridgeEnv* kept = env.get();
+  if (!KeepForThisThread(std::move(env))) {
+    *error = "no thread slot for the environment";
+    return nullptr;
+  }
+  return kept;
 }
 
 }  // namespace
@@ -52,7 +55,7 @@ JNIEnv* EnvOfThisThread(uint16_t port, std::string* error) {
 JNIEnv* ConnectFromEnvironment(std::string* error) noexcept {
   uint16_t port = 0;
   if (!PortFromEnvironment(&port, error)) return nullptr;
-  JNIEnv* env = EnvOfThisThread(port, error);
+  JNIEnv* env = ConnectThisThread(port, error);
   if (env != nullptr) g_port = port;
   return env;
 }
@@ -61,7 +64,7 @@ JNIEnv* ThreadEnv() noexcept {
   const uint16_t port = g_port;
   if (port == 0) return nullptr;
   std::string error;
-  JNIEnv* env = EnvOfThisThread(port, &error);
+  JNIEnv* env = ConnectThisThread(port, &error);
   if (env == nullptr) std::fprintf(stderr, "vanu jni bridge: %s\n", error.c_str());
   return env;
 }

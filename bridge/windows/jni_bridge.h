@@ -31,7 +31,8 @@ namespace vanu_bridge {
 constexpr char kPortVariable[] = "VANU_JNI_BRIDGE_PORT";
 
 // Reads the server's port from VANU_JNI_BRIDGE_PORT, remembers it for the process and returns
-// the calling thread's environment (connecting it if it is not yet). Null with `*error` set
+// the calling thread's environment (connecting it if it is not yet; one that is broken is
+// returned as it is). Null with `*error` set
 // when the variable is missing or not a port, or the server cannot be reached; the port is
 // then not remembered unless an earlier call remembered it.
 JNIEnv* ConnectFromEnvironment(std::string* error) noexcept;

@@ -343,8 +343,20 @@ TEST_F(BridgeEnvTest, GlobalReferencesAreCountedInTheJvm) {
 }
 
 // Every thread gets a connection and an environment of its own, closed when the thread ends.
+// The number of connections the server serves, once it is `expected` (or after 30 s).
+int SessionCountOnceItIs(JNIEnv* env, int expected) {
+  const DWORD deadline = GetTickCount() + 30 * 1000;
+  int count = vanu_bridge::SessionCount(env);
+  while (count != expected && static_cast<LONG>(GetTickCount() - deadline) < 0) {
+    Sleep(10);
+    count = vanu_bridge::SessionCount(env);
+  }
+  return count;
+}
+
 TEST_F(BridgeEnvTest, EveryThreadHasAConnectionOfItsOwn) {
-  ASSERT_EQ(1, vanu_bridge::SessionCount(env_));
+  // Only this thread's connection (an earlier test's thread may still be closing its own).
+  ASSERT_EQ(1, SessionCountOnceItIs(env_, 1));
   JNIEnv* other = nullptr;
   int countWhileBoth = 0;
   RunOnOwnThread([&] {
@@ -360,13 +372,7 @@ TEST_F(BridgeEnvTest, EveryThreadHasAConnectionOfItsOwn) {
   EXPECT_NE(env_, other);
   EXPECT_EQ(2, countWhileBoth);
   // The server sees the connection close when the thread has ended.
-  const DWORD deadline = GetTickCount() + 30 * 1000;
-  int count = vanu_bridge::SessionCount(env_);
-  while (count != 1 && static_cast<LONG>(GetTickCount() - deadline) < 0) {
-    Sleep(10);
-    count = vanu_bridge::SessionCount(env_);
-  }
-  EXPECT_EQ(1, count);
+  EXPECT_EQ(1, SessionCountOnceItIs(env_, 1));
 }
 
 // A connection that breaks makes every function answer as JNI does with an exception
@@ -396,8 +402,8 @@ TEST_F(BridgeEnvTest, ABrokenConnectionAnswersAsAPendingException) {
       ASSERT_TRUE(text && global);
       ASSERT_FALSE(env->ExceptionCheck());
 
-      vanu_bridge::SetReplyTimeout(env, 2000);
       ASSERT_TRUE(vanu_bridge::ArmFault(env, row.fault));
+      vanu_bridge::SetReplyTimeout(env, 2000);
       EXPECT_EQ(0, env->CallIntMethodA(controls, m.controlsCount, nullptr));
       EXPECT_TRUE(vanu_bridge::IsConnectionBroken(env));
       EXPECT_TRUE(env->ExceptionCheck());

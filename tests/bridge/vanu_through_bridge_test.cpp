@@ -354,8 +354,8 @@ TEST_F(VanuThroughBridgeTest, ABrokenConnectionFailsTheMemberWithoutHanging) {
       {
         ObjectModel model;
         ASSERT_NO_FATAL_FAILURE(MakeObjectModel(env, vanu_->module, &application_, &parent_, &model));
-        vanu_bridge::SetReplyTimeout(env, 2000);
         ASSERT_TRUE(vanu_bridge::ArmFault(env, row.fault));
+        vanu_bridge::SetReplyTimeout(env, 2000);
         MemberOut out;
         EXPECT_EQ(HResultText(row.result), HResultText(row.call(model.objects(), out)));
         EXPECT_EQ(row.written, Written(out));

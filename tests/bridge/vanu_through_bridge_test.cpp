@@ -375,6 +375,9 @@ TEST_F(VanuThroughBridgeTest, ALongRunLeavesTheJvmsGlobalReferencesWhereTheyStar
   Bstr standard(L"Standard"), caption(L"Caption \xD83D\xDE00");
   const int64_t before = vanu_bridge::CountJvmGlobalRefs(env_);
   ASSERT_GE(before, 0);
+  LARGE_INTEGER frequency, start, end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
   int calls = 0, failures = 0;
   auto count = [&](HRESULT hr) {
     ++calls;
@@ -397,11 +400,14 @@ TEST_F(VanuThroughBridgeTest, ALongRunLeavesTheJvmsGlobalReferencesWhereTheyStar
     count(controls->get_Count(&number));
     count(model_.bars->FindControl(Missing(), I2(102), Missing(), Missing(), found.put()));
   }
+  QueryPerformanceCounter(&end);
   EXPECT_EQ(0, failures) << "of " << calls << " calls";
   const int64_t after = vanu_bridge::CountJvmGlobalRefs(env_);
   EXPECT_EQ(before, after);
-  std::printf("[ measured ] %d member calls; the JVM's JNI global references: %lld before, %lld after\n",
-              calls, static_cast<long long>(before), static_cast<long long>(after));
+  std::printf("[ measured ] %d member calls in %.1f s; the JVM's JNI global references: %lld "
+              "before, %lld after\n",
+              calls, static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart,
+              static_cast<long long>(before), static_cast<long long>(after));
   RecordProperty("globalRefsBefore", std::to_string(before));
   RecordProperty("globalRefsAfter", std::to_string(after));
 }

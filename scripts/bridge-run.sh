@@ -19,6 +19,12 @@ fi
 server=$1 java_home=$2 class_path=$3 run_root=$4
 shift 5
 
+# Listing a GoogleTest program's cases (ctest does it before the first run) needs no JVM; so a
+# missing JVM makes every case fail instead of leaving them unlisted.
+for argument in "$@"; do
+  [[ $argument == --gtest_list_tests ]] && exec "$@"
+done
+
 if [[ ! -x $server ]]; then
   echo "bridge-run: no bridge server at $server (build the native configuration)" >&2
   exit 96

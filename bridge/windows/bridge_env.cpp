@@ -35,23 +35,21 @@ T RefOf(uint32_t handle) {
   return reinterpret_cast<T>(static_cast<uintptr_t>(handle));
 }
 
-using Forward = BridgeRequest;
-
 // A function whose answer is one reference handle (null on a broken connection).
 template <class T>
-T AnswerRef(Forward& forward) {
+T AnswerRef(BridgeRequest& forward) {
   if (!forward.Run()) return nullptr;
   const uint32_t handle = forward.answer().U32();
   return forward.Finish() ? RefOf<T>(handle) : nullptr;
 }
 
 // A function with no answer fields.
-void AnswerNothing(Forward& forward) {
+void AnswerNothing(BridgeRequest& forward) {
   if (forward.Run()) forward.Finish();
 }
 
 // A function whose answer is one i32 (`broken` on a broken connection).
-jint AnswerInt(Forward& forward, jint broken) {
+jint AnswerInt(BridgeRequest& forward, jint broken) {
   if (!forward.Run()) return broken;
   const int32_t value = forward.answer().I32();
   return forward.Finish() ? static_cast<jint>(value) : broken;
@@ -69,7 +67,7 @@ jclass JNICALL FindClass(JNIEnv* env, const char* name) {
     ReportMisuse(env, "FindClass with a null name");
     return nullptr;
   }
-  Forward forward(env, Op::kFindClass);
+  BridgeRequest forward(env, Op::kFindClass);
   WriteName(forward.request(), name);
   return AnswerRef<jclass>(forward);
 }
@@ -80,7 +78,7 @@ jmethodID GetMethod(JNIEnv* env, Op op, jclass cls, const char* name, const char
                           " with a null name or signature");
     return nullptr;
   }
-  Forward forward(env, op);
+  BridgeRequest forward(env, op);
   forward.request().U32(HandleOf(cls));
   WriteName(forward.request(), name);
   WriteName(forward.request(), signature);
@@ -104,29 +102,29 @@ jmethodID JNICALL GetStaticMethodID(JNIEnv* env, jclass cls, const char* name,
 }
 
 jobject JNICALL NewGlobalRef(JNIEnv* env, jobject ref) {
-  Forward forward(env, Op::kNewGlobalRef);
+  BridgeRequest forward(env, Op::kNewGlobalRef);
   forward.request().U32(HandleOf(ref));
   return AnswerRef<jobject>(forward);
 }
 void JNICALL DeleteGlobalRef(JNIEnv* env, jobject global) {
-  Forward forward(env, Op::kDeleteGlobalRef);
+  BridgeRequest forward(env, Op::kDeleteGlobalRef);
   forward.request().U32(HandleOf(global));
   AnswerNothing(forward);
 }
 void JNICALL DeleteLocalRef(JNIEnv* env, jobject local) {
   if (local == ConnectionLostThrowable()) return;
-  Forward forward(env, Op::kDeleteLocalRef);
+  BridgeRequest forward(env, Op::kDeleteLocalRef);
   forward.request().U32(HandleOf(local));
   AnswerNothing(forward);
 }
 
 jint JNICALL PushLocalFrame(JNIEnv* env, jint capacity) {
-  Forward forward(env, Op::kPushLocalFrame);
+  BridgeRequest forward(env, Op::kPushLocalFrame);
   forward.request().I32(static_cast<int32_t>(capacity));
   return AnswerInt(forward, JNI_ERR);
 }
 jobject JNICALL PopLocalFrame(JNIEnv* env, jobject result) {
-  Forward forward(env, Op::kPopLocalFrame);
+  BridgeRequest forward(env, Op::kPopLocalFrame);
   forward.request().U32(HandleOf(result));
   return AnswerRef<jobject>(forward);
 }
@@ -137,17 +135,17 @@ jstring JNICALL NewString(JNIEnv* env, const jchar* units, jsize length) {
     return nullptr;
   }
   static_assert(sizeof(jchar) == sizeof(uint16_t), "UTF-16 code units");
-  Forward forward(env, Op::kNewString);
+  BridgeRequest forward(env, Op::kNewString);
   forward.request().Utf16(reinterpret_cast<const uint16_t*>(units), static_cast<size_t>(length));
   return AnswerRef<jstring>(forward);
 }
 jsize JNICALL GetStringLength(JNIEnv* env, jstring text) {
-  Forward forward(env, Op::kGetStringLength);
+  BridgeRequest forward(env, Op::kGetStringLength);
   forward.request().U32(HandleOf(text));
   return AnswerInt(forward, 0);
 }
 void JNICALL GetStringRegion(JNIEnv* env, jstring text, jsize start, jsize length, jchar* buffer) {
-  Forward forward(env, Op::kGetStringRegion);
+  BridgeRequest forward(env, Op::kGetStringRegion);
   forward.request().U32(HandleOf(text));
   forward.request().I32(static_cast<int32_t>(start));
   forward.request().I32(static_cast<int32_t>(length));
@@ -163,7 +161,7 @@ void JNICALL GetStringRegion(JNIEnv* env, jstring text, jsize start, jsize lengt
 }
 
 jboolean JNICALL ExceptionCheck(JNIEnv* env) {
-  Forward forward(env, Op::kExceptionCheck);
+  BridgeRequest forward(env, Op::kExceptionCheck);
   // A broken connection stands for an exception that stays pending.
   if (!forward.Run()) return JNI_TRUE;
   const uint8_t pending = forward.answer().U8();
@@ -171,14 +169,14 @@ jboolean JNICALL ExceptionCheck(JNIEnv* env) {
   return pending != 0 ? JNI_TRUE : JNI_FALSE;
 }
 jthrowable JNICALL ExceptionOccurred(JNIEnv* env) {
-  Forward forward(env, Op::kExceptionOccurred);
+  BridgeRequest forward(env, Op::kExceptionOccurred);
   if (!forward.Run()) return ConnectionLostThrowable();
   const uint32_t handle = forward.answer().U32();
   if (!forward.Finish()) return ConnectionLostThrowable();
   return RefOf<jthrowable>(handle);
 }
 void JNICALL ExceptionDescribe(JNIEnv* env) {
-  Forward forward(env, Op::kExceptionDescribe);
+  BridgeRequest forward(env, Op::kExceptionDescribe);
   if (!forward.Run()) {
     std::fprintf(stderr, "vanu jni bridge: the connection to the JVM is lost\n");
     return;
@@ -186,16 +184,16 @@ void JNICALL ExceptionDescribe(JNIEnv* env) {
   forward.Finish();
 }
 void JNICALL ExceptionClear(JNIEnv* env) {
-  Forward forward(env, Op::kExceptionClear);
+  BridgeRequest forward(env, Op::kExceptionClear);
   AnswerNothing(forward);
 }
 jint JNICALL Throw(JNIEnv* env, jthrowable thrown) {
-  Forward forward(env, Op::kThrow);
+  BridgeRequest forward(env, Op::kThrow);
   forward.request().U32(HandleOf(thrown));
   return AnswerInt(forward, JNI_ERR);
 }
 jint JNICALL ThrowNew(JNIEnv* env, jclass cls, const char* message) {
-  Forward forward(env, Op::kThrowNew);
+  BridgeRequest forward(env, Op::kThrowNew);
   forward.request().U32(HandleOf(cls));
   WriteName(forward.request(), message);
   return AnswerInt(forward, JNI_ERR);
@@ -235,7 +233,7 @@ bool ShapeOf(JNIEnv* env, const char* function, jmethodID id, MethodShape* shape
 // arguments in `args`, one per parameter of `shape`; zero on a broken connection.
 jvalue CallJava(JNIEnv* env, Op op, char kind, jobject target, jmethodID id,
                 const MethodShape& shape, const jvalue* args) {
-  Forward forward(env, op);
+  BridgeRequest forward(env, op);
   Writer& request = forward.request();
   request.U8(static_cast<uint8_t>(kind));
   request.U32(HandleOf(target));
@@ -431,7 +429,7 @@ jthrowable ConnectionLostThrowable() { return RefOf<jthrowable>(kNoServerHandle)
 
 void ReportMisuse(JNIEnv* env, const std::string& text) {
   std::fprintf(stderr, "vanu jni bridge: misuse: %s\n", text.c_str());
-  Forward forward(env, Op::kReportMisuse);
+  BridgeRequest forward(env, Op::kReportMisuse);
   forward.request().Text(text);
   AnswerNothing(forward);
 }

@@ -16,16 +16,18 @@ if(WIN32)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${VANU_WINE_RUN} ${VANU_WINEPREFIX})
 endif()
 
-# vanu_add_test(<target> [WINDOWED] [SERIAL] [WINEPREFIX <folder>] [LOCK <name>] [I686]):
+# vanu_add_test(<target> [WINDOWED] [SERIAL] [WINEPREFIX <folder>] [LOCK <name>]
+#               [ENVIRONMENT <NAME=value>] [I686]):
 # registers every GoogleTest case of <target> with ctest. Under Wine the cases are listed at
 # test time, once the prefix exists. WINDOWED cases get a display; SERIAL cases (they share
 # named kernel objects such as the launcher's mutex and pipe) never run at the same time as
 # one another. WINEPREFIX runs the cases (and lists them) in a prefix of their own inside the
 # build folder instead of the shared test prefix; cases that hold the same LOCK never overlap.
+# ENVIRONMENT sets one variable for every case's run (not for the listing).
 # I686 marks the programs that also run in the 32-bit test pass (the end-to-end scenarios and
 # the tests of Vanu.dll): in that pass every other program is neither built nor registered.
 function(vanu_add_test target)
-  cmake_parse_arguments(ARG "WINDOWED;SERIAL;I686" "WINEPREFIX;LOCK" "" ${ARGN})
+  cmake_parse_arguments(ARG "WINDOWED;SERIAL;I686" "WINEPREFIX;LOCK;ENVIRONMENT" "" ${ARGN})
   if(VANU_I686_TESTS AND NOT ARG_I686)
     set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     return()
@@ -37,6 +39,8 @@ function(vanu_add_test target)
   set(properties TIMEOUT 120)
   if(ARG_WINDOWED)
     list(APPEND properties ENVIRONMENT "VANU_WINDOWED=1")
+  elseif(ARG_ENVIRONMENT)
+    list(APPEND properties ENVIRONMENT "${ARG_ENVIRONMENT}")
   endif()
   if(ARG_SERIAL)
     list(APPEND properties RESOURCE_LOCK vanu_named_objects)

@@ -44,8 +44,11 @@ configure_and_build() {  # name, cmake arguments...
 
 mkdir -p "$build"
 configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" || { failed=$((failed + 1)); finish; }
+# The bridge tests of the 64-bit configuration run the server and the Java classes of the
+# native one, which is built before any test runs.
 configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-  -DVANU_WIN32_BIN_DIR="$build/win32/bin" || { failed=$((failed + 1)); finish; }
+  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native" \
+  || { failed=$((failed + 1)); finish; }
 configure_and_build native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
   -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" || { failed=$((failed + 1)); finish; }
 configure_and_build fuzz -DVANU_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \

@@ -41,6 +41,14 @@ prepare_prefix() {
     [[ -f $prefix/system.reg ]] || { echo "wine-run: could not create the prefix $prefix" >&2; exit 98; }
     touch "$prefix/.vanu-ready"
   fi
+  # A program that crashes must fail. Under Wine's default debugger (winedbg --auto, which
+  # prints a backtrace) a crashed program now and then ends with status 0; with a debugger
+  # command that cannot start, Wine ends it at once with the exception's code.
+  if [[ ! -f $prefix/.vanu-crash-fails ]]; then
+    "$loader" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /t REG_SZ /d 'vanu-no-debugger %ld %ld' /f >/dev/null 2>&1
+    touch "$prefix/.vanu-crash-fails"
+  fi
   # Drive M: is a folder of the build tree, for scenarios that run from a drive root.
   mkdir -p "$prefix-drive-m"
   [[ -L $prefix/dosdevices/m: ]] || ln -sfn "$prefix-drive-m" "$prefix/dosdevices/m:"

@@ -1,0 +1,25 @@
+// The server's listening socket: the loopback address only, on a port the system picks, and
+// the file through which the port is made known.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "unique_fd.h"
+
+namespace vanu_bridge {
+
+// A socket listening on 127.0.0.1 on a free port (chosen by the system), with that port in
+// `*port`. An empty UniqueFd and `*error` set when it cannot be made; `*port` is then untouched.
+UniqueFd ListenOnLoopback(uint16_t* port, std::string* error);
+
+// Accepts one waiting connection with TCP_NODELAY set (small requests must not wait for more).
+// An empty UniqueFd when none is waiting or it failed.
+UniqueFd AcceptConnection(int listener);
+
+// Writes "<port>\n" to `path` so that a reader never sees it half written: into "<path>.tmp"
+// first, then renamed. False, with `*error` set, when it cannot be written; nothing is left at
+// `path` then.
+bool WritePortFile(const std::string& path, uint16_t port, std::string* error);
+
+}  // namespace vanu_bridge

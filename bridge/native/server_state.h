@@ -1,0 +1,25 @@
+// What every connection of one server shares.
+#pragma once
+
+#include <jni.h>
+
+#include <atomic>
+#include <cstdint>
+
+#include "global_ref_census.h"
+#include "jvm_output_log.h"
+#include "shared_handles.h"
+
+namespace vanu_bridge {
+
+struct ServerState {
+  JavaVM* vm;
+  JvmOutputLog& output;
+  const GlobalRefCensus* census;  // null when the JVM gave no way to count
+  SharedHandles shared;
+  std::atomic<uint32_t> sessions{0};  // connections being served
+  int sessionIdleMs;                  // a connection silent this long is closed
+  int pieceMs;                        // the longest wait for the rest of a frame or for sending
+};
+
+}  // namespace vanu_bridge

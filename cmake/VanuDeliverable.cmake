@@ -10,11 +10,13 @@ function(vanu_deliverable target)
   target_sources(${target} PRIVATE $<TARGET_OBJECTS:vanu_compact_runtime>)
   target_link_options(${target} PRIVATE -Wl,--gc-sections)
   if(VANU_SHIPPED_BIN_DIR)
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -E copy ${VANU_SHIPPED_BIN_DIR}/$<TARGET_FILE_NAME:${target}>
-              $<TARGET_FILE:${target}>
+    # Runs on every build, after the target: a shipped file rebuilt since is copied again.
+    add_custom_target(${target}_shipped ALL
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different
+              ${VANU_SHIPPED_BIN_DIR}/$<TARGET_FILE_NAME:${target}> $<TARGET_FILE:${target}>
       COMMENT "${target}: the shipped file from ${VANU_SHIPPED_BIN_DIR}"
       VERBATIM)
+    add_dependencies(${target}_shipped ${target})
     return()
   endif()
   add_custom_command(TARGET ${target} POST_BUILD

@@ -54,20 +54,22 @@ configure_and_build native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
 configure_and_build fuzz -DVANU_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
   || { failed=$((failed + 1)); finish; }
 
-# The 32-bit pass, where the machine runs 32-bit code: asked of a small 32-bit program (Wine's
-# own 32-bit loader), not guessed from the kernel. The i686 test programs run in a 32-bit
-# prefix against the shipped setup.exe and Vanu.dll of build/win32/bin.
+# The 32-bit pass: the i686 test programs, run in a 32-bit prefix against the shipped
+# setup.exe and Vanu.dll of build/win32/bin. They are built on every machine (so the code stays
+# free of 64-bit assumptions) and run where the machine runs 32-bit code, which is asked of a
+# small 32-bit program (Wine's own 32-bit loader), not guessed from the kernel.
 i686_pass=""
-if /usr/lib/wine/wine --version >/dev/null 2>&1; then
-  if configure_and_build win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
-       -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
-       -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin"; then
+if configure_and_build win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+     -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
+     -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" \
+     -DVANU_NATIVE_BUILD_DIR="$build/native"; then
+  if /usr/lib/wine/wine --version >/dev/null 2>&1; then
     i686_pass=win32-tests
   else
-    failed=$((failed + 1))
+    i686_pass_note="32-bit pass: built, not run: this machine cannot execute 32-bit x86 code (Wine's 32-bit loader does not start); it counts neither as passed nor as failed"
   fi
 else
-  i686_pass_note="32-bit pass: not run, this machine cannot execute 32-bit x86 code (Wine's 32-bit loader does not start); it counts neither as passed nor as failed"
+  failed=$((failed + 1))
 fi
 
 # Runs one configuration's ctest and keeps its output in build/<name>.ctest.log.

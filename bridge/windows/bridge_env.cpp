@@ -9,6 +9,7 @@
 
 #include "bridge_request.h"
 #include "bridge_wire.h"
+#include "jni_slot_traps.h"
 #include "method_shapes.h"
 #include "method_signature.h"
 
@@ -337,43 +338,16 @@ jobject JNICALL CallStaticObjectMethodA(JNIEnv* env, jclass cls, jmethodID id,
 
 // ---- every other function -----------------------------------------------------------------
 
-enum SlotIndex {
-#define JNI_SLOT(name) kSlot_##name,
-#include "jni_slots.inc"
-#undef JNI_SLOT
-  kSlotCount
-};
-const char* const kSlotNames[] = {
-#define JNI_SLOT(name) #name,
-#include "jni_slots.inc"
-#undef JNI_SLOT
-};
-static_assert(sizeof(JNINativeInterface_) == (4 + kSlotCount) * sizeof(void*),
-              "every function slot of jni.h is listed in jni_slots.inc");
-
 // A function the bridge does not forward: reports the call, returns zero or null.
-template <int Slot, typename F>
-struct Unforwarded;
-template <int Slot, typename R, typename... A>
-struct Unforwarded<Slot, R(JNICALL*)(JNIEnv*, A...)> {
-  static R JNICALL Call(JNIEnv* env, A...) {
-    ReportMisuse(env, std::string("unexpected JNI call: ") + kSlotNames[Slot]);
-    if constexpr (!std::is_void_v<R>) return R{};
-  }
-};
-template <int Slot, typename R, typename... A>
-struct Unforwarded<Slot, R(JNICALL*)(JNIEnv*, A..., ...)> {
-  static R JNICALL Call(JNIEnv* env, A..., ...) {
-    ReportMisuse(env, std::string("unexpected JNI call: ") + kSlotNames[Slot]);
-    if constexpr (!std::is_void_v<R>) return R{};
+struct ReportUnforwarded {
+  static void Report(JNIEnv* env, const char* slot) {
+    ReportMisuse(env, std::string("unexpected JNI call: ") + slot);
   }
 };
 
 JNINativeInterface_ MakeTable() {
   JNINativeInterface_ table{};
-#define JNI_SLOT(name) table.name = &Unforwarded<kSlot_##name, decltype(table.name)>::Call;
-#include "jni_slots.inc"
-#undef JNI_SLOT
+  JniSlotTraps<ReportUnforwarded>::Fill(&table);
   table.FindClass = &FindClass;
   table.GetMethodID = &GetMethodID;
   table.GetStaticMethodID = &GetStaticMethodID;

@@ -2,6 +2,7 @@
 #include "fake_jvm.h"
 
 #include "java_contract.h"
+#include "jni_slot_traps.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -287,44 +288,14 @@ using Impl = FakeJvm::Impl;
 
 // ---- slots that record an unexpected call -------------------------------------------------
 
-enum SlotIndex {
-#define JNI_SLOT(name) kSlot_##name,
-#include "jni_slots.inc"
-#undef JNI_SLOT
-  kSlotCount
-};
-
-const char* const kSlotNames[] = {
-#define JNI_SLOT(name) #name,
-#include "jni_slots.inc"
-#undef JNI_SLOT
-};
-
-static_assert(sizeof(JNINativeInterface_) == (4 + kSlotCount) * sizeof(void*),
-              "every function slot of jni.h is listed in jni_slots.inc");
-
-void ReportUnexpected(JNIEnv* env, int slot) {
-  Impl& impl = Impl::Of(env);
-  std::lock_guard<std::recursive_mutex> lock(impl.mutex);
-  impl.Problem(std::string("unexpected JNI call: ") + kSlotNames[slot]);
-}
-
-template <int Slot, typename F>
-struct Unexpected;
-template <int Slot, typename R, typename... A>
-struct Unexpected<Slot, R(JNICALL*)(JNIEnv*, A...)> {
-  static R JNICALL Call(JNIEnv* env, A...) {
-    ReportUnexpected(env, Slot);
-    if constexpr (!std::is_void_v<R>) return R{};
+struct ReportUnexpected {
+  static void Report(JNIEnv* env, const char* slot) {
+    Impl& impl = Impl::Of(env);
+    std::lock_guard<std::recursive_mutex> lock(impl.mutex);
+    impl.Problem(std::string("unexpected JNI call: ") + slot);
   }
 };
-template <int Slot, typename R, typename... A>
-struct Unexpected<Slot, R(JNICALL*)(JNIEnv*, A..., ...)> {
-  static R JNICALL Call(JNIEnv* env, A..., ...) {
-    ReportUnexpected(env, Slot);
-    if constexpr (!std::is_void_v<R>) return R{};
-  }
-};
+using Traps = JniSlotTraps<ReportUnexpected>;
 
 // ---- implemented functions ----------------------------------------------------------------
 
@@ -845,22 +816,13 @@ void JNICALL CallVoidMethodA(JNIEnv* env, jobject obj, jmethodID id, const jvalu
 }
 
 int CountUnexpectedSlots(const JNINativeInterface_& table) {
-  // An unexpected slot is one that still holds its Unexpected<> stub after the table is made.
-  JNINativeInterface_ stubs{};
-#define JNI_SLOT(name) stubs.name = &Unexpected<kSlot_##name, decltype(stubs.name)>::Call;
-#include "jni_slots.inc"
-#undef JNI_SLOT
-  const void* const* a = reinterpret_cast<const void* const*>(&table);
-  const void* const* b = reinterpret_cast<const void* const*>(&stubs);
   int count = 0;
-  for (int i = 4; i < 4 + kSlotCount; ++i) count += a[i] == b[i] ? 1 : 0;
+  for (int i = 0; i < Traps::kSlotCount; ++i) count += Traps::IsTrap(table, i) ? 1 : 0;
   return count;
 }
 
 void FillTable(JNINativeInterface_* table) {
-#define JNI_SLOT(name) table->name = &Unexpected<kSlot_##name, decltype(table->name)>::Call;
-#include "jni_slots.inc"
-#undef JNI_SLOT
+  Traps::Fill(table);
   table->GetVersion = &GetVersion;
   table->FindClass = &FindClass;
   table->GetMethodID = &GetMethodID;
@@ -906,7 +868,7 @@ void FillTable(JNINativeInterface_* table) {
 
 }  // namespace
 
-int FakeJniSlotCount() { return kSlotCount; }
+int FakeJniSlotCount() { return Traps::kSlotCount; }
 int FakeJniUnexpectedSlotCount() {
   JNINativeInterface_ table{};
   FillTable(&table);

@@ -40,6 +40,15 @@ TEST(JavaHostLayoutTest, OperationsSitInSlotsOneFiveAndNine) {
 using Slot = void*;
 Slot* TableOf(void* object) { return *static_cast<Slot**>(object); }
 
+// The calling convention of a host operation as its table holds it: thiscall on 32-bit x86
+// (the object in ECX, the callee removes the arguments), the platform's single convention on
+// x86-64 (the object as the first argument).
+#if defined(__i386__)
+#define HOST_OPERATION __attribute__((thiscall))
+#else
+#define HOST_OPERATION
+#endif
+
 TEST(JavaHostLayoutTest, CallsThroughRawSlotsReachTheOperationsWithTheirArguments) {
   FakeJavaHost host;
   host.endJavaCallResult = static_cast<HRESULT>(0x80040001);
@@ -54,9 +63,10 @@ TEST(JavaHostLayoutTest, CallsThroughRawSlotsReachTheOperationsWithTheirArgument
   auto* parent = reinterpret_cast<IDispatch*>(0x500);
   auto* bound = reinterpret_cast<IJavaObject*>(0x600);
 
-  using EndFn = HRESULT (*)(IJavaHost*, JNIEnv*);
-  using BindFn = HRESULT (*)(IJavaHost*, JNIEnv*, jobject, IDispatch*, IDispatch*, IDispatch*);
-  using ContextFn = HRESULT (*)(IJavaHost*, IJavaObject*, JNIEnv**, jobject*);
+  using EndFn = HRESULT(HOST_OPERATION*)(IJavaHost*, JNIEnv*);
+  using BindFn = HRESULT(HOST_OPERATION*)(IJavaHost*, JNIEnv*, jobject, IDispatch*, IDispatch*,
+                                          IDispatch*);
+  using ContextFn = HRESULT(HOST_OPERATION*)(IJavaHost*, IJavaObject*, JNIEnv**, jobject*);
   EXPECT_EQ(host.endJavaCallResult, reinterpret_cast<EndFn>(table[1])(object, env));
   EXPECT_EQ(host.bindObjectResult, reinterpret_cast<BindFn>(table[5])(object, env, java, created, app, parent));
   JNIEnv* gotEnv = nullptr;
@@ -74,7 +84,7 @@ TEST(JavaHostLayoutTest, CallsThroughRawSlotsReachTheOperationsWithTheirArgument
   EXPECT_EQ(bound, calls[2].object);
 
   // Every other slot is a placeholder.
-  using PlaceholderFn = void (*)(IJavaHost*);
+  using PlaceholderFn = void(HOST_OPERATION*)(IJavaHost*);
   for (int slot : {0, 2, 3, 4, 6, 7, 8}) reinterpret_cast<PlaceholderFn>(table[slot])(object);
   EXPECT_EQ((std::vector<std::string>{"slot 0", "slot 2", "slot 3", "slot 4", "slot 6", "slot 7", "slot 8"}),
             host.Unexpected());
@@ -88,13 +98,15 @@ struct BareHost {
   JNIEnv* env = nullptr;
 };
 
-HRESULT BareEndJavaCall(BareHost* self, JNIEnv* env) {
+HRESULT HOST_OPERATION BareEndJavaCall(BareHost* self, JNIEnv* env) {
   self->calls.push_back("EndJavaCall");
   self->env = env;
   return S_OK;
 }
 template <int N>
-void BarePlaceholder(BareHost* self) { self->calls.push_back("slot " + std::to_string(N)); }
+void HOST_OPERATION BarePlaceholder(BareHost* self) {
+  self->calls.push_back("slot " + std::to_string(N));
+}
 
 TEST(JavaHostLayoutTest, TheTableBuildCallsSlotOneOfAHostMadeWithoutOurDeclaration) {
   Slot table[10] = {

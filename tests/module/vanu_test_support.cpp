@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "jni_slot_traps.h"
+
 namespace vanu_test {
 
 namespace {
 
-void* JNICALL Trap() {
-  ++RecordingEnv::unexpectedCalls;
-  return nullptr;
-}
+// Every function but the two the recorder implements counts a call.
+struct CountUnexpected {
+  static void Report(JNIEnv*, const char*) { ++RecordingEnv::unexpectedCalls; }
+};
 
 jobject JNICALL NewGlobalRef(JNIEnv* env, jobject local) {
   OwnerOf(env)->newGlobalRefs.push_back(local);
@@ -81,11 +83,8 @@ STDMETHODIMP CountingOuter::QueryInterface(REFIID iid, void** ppv) {
 }
 
 RecordingEnv::RecordingEnv() {
-  static_assert(sizeof(JNINativeInterface_) % sizeof(void*) == 0, "table of pointers");
-  void** slots = reinterpret_cast<void**>(&table_);
-  for (size_t i = 0; i < sizeof(table_) / sizeof(void*); ++i) {
-    slots[i] = reinterpret_cast<void*>(&Trap);
-  }
+  table_ = JNINativeInterface_{};
+  JniSlotTraps<CountUnexpected>::Fill(&table_);
   table_.NewGlobalRef = &NewGlobalRef;
   table_.DeleteGlobalRef = &DeleteGlobalRef;
   box_.env.functions = &table_;

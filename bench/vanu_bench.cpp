@@ -2,9 +2,13 @@
 // host and JNI calls made directly, with the benchmark's own lean Java side (bench_java_side.h).
 //
 // For each member, runs of the library's call and of its floor alternate; each pair gives the
-// ratio of their times, and the median ratio and the median time per call are printed. It
-// also prints what one result object costs: CommandBars.Add answering an object against the
-// same call answering null.
+// ratio of their times, and the median ratio and the median time per call are printed. The
+// late-bound calls (IDispatch::Invoke, as script engines make them) are measured against
+// ITypeInfo::Invoke called directly on the same object with the same type information, which
+// is the floor of any IDispatch built on the type library. It also prints what one result
+// object costs: CommandBars.Add answering an object against the same call answering null.
+// The library registers itself in the benchmark's prefix for the late-bound part and removes
+// its registration at the end.
 //
 //   vanu_bench.exe [pairs]     (default 31; scripts/bench.sh builds and runs it)
 #include <windows.h>
@@ -29,6 +33,7 @@ using vanu_bench::FloorObject;
 
 typedef void(WINAPI* InitServicesFn)(IJavaHost*, JNIEnv*);
 typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, void**);
+typedef HRESULT(WINAPI* RegistrationFn)();
 
 double Now() {
   static LARGE_INTEGER frequency = [] {
@@ -239,6 +244,69 @@ int main(int argc, char** argv) {
   std::printf("%-40s %.1f ns (Add %.1f ns with the object, %.1f ns when Java answers null)\n",
               "one result object (create, bind, release)", objectNs, Median(withObject) * 1e9,
               Median(withoutObject) * 1e9);
+
+  // Late-bound: the same members through IDispatch::Invoke against ITypeInfo::Invoke.
+  auto registerServer = reinterpret_cast<RegistrationFn>(
+      reinterpret_cast<void*>(GetProcAddress(vanu, "DllRegisterServer")));
+  auto unregisterServer = reinterpret_cast<RegistrationFn>(
+      reinterpret_cast<void*>(GetProcAddress(vanu, "DllUnregisterServer")));
+  if (FAILED(registerServer())) {
+    std::fprintf(stderr, "Vanu.dll could not register itself\n");
+    return 1;
+  }
+  {
+    IDispatch* controlDispatch = nullptr;
+    IDispatch* barsDispatch = nullptr;
+    control->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&controlDispatch));
+    bars->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&barsDispatch));
+    ITypeInfo* controlInfo = nullptr;
+    ITypeInfo* barsInfo = nullptr;
+    controlDispatch->GetTypeInfo(0, 0, &controlInfo);
+    barsDispatch->GetTypeInfo(0, 0, &barsInfo);
+    auto idOf = [](IDispatch* object, const wchar_t* name) {
+      LPOLESTR names[] = {const_cast<LPOLESTR>(name)};
+      DISPID id = DISPID_UNKNOWN;
+      object->GetIDsOfNames(IID_NULL, names, 1, 0, &id);
+      return id;
+    };
+    const DISPID enabledId = idOf(controlDispatch, L"Enabled");
+    const DISPID captionId = idOf(controlDispatch, L"Caption");
+    const DISPID addId = idOf(barsDispatch, L"Add");
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    DISPPARAMS oneName = {&nameArgument, nullptr, 1, 0};
+    // One late-bound call: through the object's IDispatch, or straight to its type information.
+    auto invoke = [](IDispatch* object, ITypeInfo* info, DISPID id, WORD flags,
+                     DISPPARAMS* params) {
+      VARIANT result;
+      VariantInit(&result);
+      if (info == nullptr) {
+        object->Invoke(id, IID_NULL, 0, flags, params, &result, nullptr, nullptr);
+      } else {
+        info->Invoke(object, id, flags, params, &result, nullptr, nullptr);
+      }
+      VariantClear(&result);
+    };
+    Print("late-bound CommandBarControl.Enabled",
+          Compare([&] { invoke(controlDispatch, nullptr, enabledId, DISPATCH_PROPERTYGET, &none); },
+                  [&] { invoke(controlDispatch, controlInfo, enabledId, DISPATCH_PROPERTYGET, &none); },
+                  pairs, 50000),
+          1.05);
+    Print("late-bound CommandBarControl.Caption",
+          Compare([&] { invoke(controlDispatch, nullptr, captionId, DISPATCH_PROPERTYGET, &none); },
+                  [&] { invoke(controlDispatch, controlInfo, captionId, DISPATCH_PROPERTYGET, &none); },
+                  pairs, 50000),
+          1.05);
+    Print("late-bound CommandBars.Add with a name",
+          Compare([&] { invoke(barsDispatch, nullptr, addId, DISPATCH_METHOD, &oneName); },
+                  [&] { invoke(barsDispatch, barsInfo, addId, DISPATCH_METHOD, &oneName); },
+                  pairs, 20000),
+          1.05);
+    controlInfo->Release();
+    barsInfo->Release();
+    controlDispatch->Release();
+    barsDispatch->Release();
+  }
+  unregisterServer();
 
   if (BenchJni::openFrames != framesBefore || BenchJni::globalRefs != refsBefore) {
     std::fprintf(stderr, "the runs left frames or global references behind\n");

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # bench.sh [PAIRS]
-# The launcher benchmark: builds the 64-bit setup.exe, the installer stub and the baseline
-# driver, then runs setup.exe on a medium without records against the driver that makes the
-# same process starts, alternating the two in one Wine session, and prints the median ratio
-# of their times. Not a test: nothing is asserted.
+# The benchmarks, each a median of ratios measured alternately in one run. Not a test: nothing
+# is asserted.
+#   The launcher: the 64-bit setup.exe on a medium without records against a driver that makes
+#   the same process starts (PAIRS pairs, default 15).
+#   Vanu.dll: member calls against the same host and JNI calls made directly, late-bound calls
+#   against ITypeInfo::Invoke, and the cost of one result object (31 pairs).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -16,12 +18,14 @@ if [[ ! -f $build/win64/build.ninja ]]; then
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
     -DVANU_WIN32_BIN_DIR="$build/win32/bin" >"$build/win64.configure.log"
 fi
-cmake --build "$build/win64" -j "${JOBS:-2}" --target launcher_bench >/dev/null
+cmake --build "$build/win64" -j "${JOBS:-2}" --target launcher_bench vanu_bench >/dev/null
 
 # A prefix of its own: the runs share no named objects and no server with the Wine tests.
 # setup.exe loads the window system for its cursor, so it gets a display.
 prefix=$build/win64/bench-prefix
 status=0
 VANU_WINDOWED=1 "$root/scripts/wine-run.sh" "$prefix" "$build/win64/bin/launcher_bench.exe" "$pairs" || status=$?
+echo
+"$root/scripts/wine-run.sh" "$prefix" "$build/win64/bin/vanu_bench.exe" 31 || status=$?
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
 exit $status

@@ -28,7 +28,7 @@ finish() {
   exit $?
 }
 
-step() { echo; echo "== $*"; }
+step() { echo; echo "== $* ($(date +%H:%M:%S))"; }
 
 step "bootstrap"
 if ! bash "$root/scripts/bootstrap.sh"; then failed=$((failed + 1)); finish; fi
@@ -75,11 +75,10 @@ fi
 # Runs one configuration's ctest and keeps its output in build/<name>.ctest.log.
 ctest_pass() {  # name
   local name=$1
-  echo; echo "== tests $name"
   # A test that times out runs once more: under load Wine has been seen, rarely, to hang in a
   # program's exit after its test had passed. A test that hangs twice fails.
   ctest --test-dir "$build/$name" --output-on-failure -j "$jobs" --timeout 300 \
-    --repeat after-timeout:2 2>&1 | tee "$build/$name.ctest.log"
+    --repeat after-timeout:2 >"$build/$name.ctest.log" 2>&1
 }
 
 # Adds one configuration's ctest results to the totals.
@@ -96,15 +95,24 @@ tally() {  # name
   failed=$((failed + bad))
 }
 
+step "tests native"
 ctest_pass native
+cat "$build/native.ctest.log"
 tally native
-# One display for every Wine test of both passes: Wine's desktop process stays bound to the
-# display that its first windowed program had.
+# The Wine passes run at the same time: each has prefixes (and so kernel objects and
+# wineservers) of its own. One display serves both: Wine's desktop process stays bound to the
+# display that its first windowed program had. Their outputs follow one after the other.
+step "tests win64${i686_pass:+ and $i686_pass}, at the same time"
 export build jobs
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c \
-  "$(declare -f ctest_pass); ctest_pass win64; if [[ -n '$i686_pass' ]]; then ctest_pass '$i686_pass'; fi"
-tally win64
-[[ -n $i686_pass ]] && tally "$i686_pass"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f ctest_pass)
+  ctest_pass win64 &
+  if [[ -n '$i686_pass' ]]; then ctest_pass '$i686_pass'; fi
+  wait"
+for pass in win64 $i686_pass; do
+  step "tests $pass"
+  cat "$build/$pass.ctest.log"
+  tally "$pass"
+done
 
 step "fuzz (${fuzz_seconds} s each)"
 # Seeds: tests/fuzz/corpus/<name>/, except for the registration-script parser, which starts

@@ -13,6 +13,7 @@ packages=(
   wine32:i386                # Wine's 32-bit files (stdole2.tlb for widl); this machine runs only wine64
   libwine-dev                # Wine's IDL files for widl (oaidl.idl, ocidl.idl, ...)
   xvfb xauth                 # a display for windowed tests
+  fonts-wine                 # Wine's own fonts (Marlett draws the window glyphs, such as a box's close button)
   googletest                 # GoogleTest sources, built by us for both configurations
   openjdk-17-jdk-headless    # jni.h, javac and the JVM of the Java contract check
   clang-14 libclang-rt-14-dev  # libFuzzer

@@ -49,6 +49,15 @@ prepare_prefix() {
       /t REG_SZ /d 'vanu-no-debugger %ld %ld' /f >/dev/null 2>&1
     touch "$prefix/.vanu-crash-fails"
   fi
+  # Wine's own TrueType fonts (fonts-wine) in the prefix's Fonts folder, where Wine finds them:
+  # Marlett draws window glyphs such as a box's close button, Tahoma is the dialog font.
+  if [[ ! -f $prefix/.vanu-fonts ]]; then
+    if compgen -G '/usr/share/wine/fonts/*.ttf' >/dev/null; then
+      mkdir -p "$prefix/drive_c/windows/Fonts"
+      cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
+      touch "$prefix/.vanu-fonts"
+    fi
+  fi
   # Drive M: is a folder of the build tree, for scenarios that run from a drive root.
   mkdir -p "$prefix-drive-m"
   [[ -L $prefix/dosdevices/m: ]] || ln -sfn "$prefix-drive-m" "$prefix/dosdevices/m:"

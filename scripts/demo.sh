@@ -1,31 +1,38 @@
 #!/usr/bin/env bash
-# The main job, end to end: lays out a sample installation medium in build/demo/medium and
-# runs the launcher on it with "-show" under Wine and Xvfb. A robot answers the
-# "close debug window" box; while it is open a screenshot is saved to
-# build/demo/trace-window.png. Prints the trace text, the message boxes and the programs
-# the launcher started, with their command lines.
+# The main job, end to end, for both deliverables.
 #
-# This machine cannot execute 32-bit code (see README), so the demo runs the 64-bit build of
-# setup.exe, made from the same sources as the 32-bit deliverable in build/win32/bin.
+# setup.exe: lays out a sample installation medium in build/demo/medium and runs the launcher
+# on it with "-show" under Wine and Xvfb. A robot answers the "close debug window" box; while
+# it is open a screenshot is saved to build/demo/trace-window.png. Prints the trace text, the
+# message boxes and the programs the launcher started, with their command lines.
+#
+# Vanu.dll: registers it with Wine's regsvr32 and runs two sample macros (stand_in/samples/,
+# one in VBScript, one in JScript) in the stand-in for the suite's Java application, against
+# the Java model in a real JVM (through the JNI bridge), printing the model before and after.
+#
+# The demo runs the 64-bit builds, made from the same sources as the 32-bit deliverables in
+# build/win32/bin (the Wine tests run both where the machine runs 32-bit code).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 demo=$build/demo
 bash "$root/scripts/bootstrap.sh"
-for config in win32:i686 win64:x86_64; do
-  name=${config%%:*} arch=${config##*:}
-  log=$build/$name.demo-build.log
+build_config() {  # name, cmake arguments...
+  local name=$1 log=$build/$1.demo-build.log
+  shift
   mkdir -p "$build"
-  if ! { cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-$arch-mingw.cmake" \
-           -DVANU_WIN32_BIN_DIR="$build/win32/bin" &&
+  if ! { cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
          cmake --build "$build/$name" -j "${JOBS:-2}"; } >"$log" 2>&1; then
     tail -n 30 "$log"
     echo "demo: the $name build failed (full log: $log)" >&2
     exit 1
   fi
-done
+}
+build_config win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake"
+build_config win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
+  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native"
+build_config native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
 
 bin=$build/win64/bin
 prefix=$build/win64/wineprefix
@@ -75,3 +82,13 @@ echo "== programs started (name | command line | process id | current folder)"
 tr -d '\r' <"$demo/started.log"
 echo
 echo "screenshot of the trace window: $demo/trace-window.png"
+
+echo
+echo "== Vanu.dll: macros of the suite's Java application, against its Java model"
+for macro in "$root/stand_in/samples/toolbar.vbs" "$root/stand_in/samples/toolbar.js"; do
+  echo
+  echo "-- $(basename "$macro"):"
+  sed 's/^/   | /' "$macro"
+  echo
+  bash "$root/scripts/run-macro.sh" --model-before "$macro"
+done

@@ -10,6 +10,8 @@
 #include <objbase.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "thread_model.h"
 
@@ -34,6 +36,17 @@ std::ptrdiff_t AtlOffsetOfClass2() {
          probe;
 }
 
+// Whether two interface identifiers are the same: two 8-byte comparisons, inline, since every
+// QueryInterface walks its map with it.
+inline bool SameInterfaceId(REFIID a, REFIID b) noexcept {
+  std::uint64_t a0, a1, b0, b1;
+  std::memcpy(&a0, &a, 8);
+  std::memcpy(&a1, reinterpret_cast<const char*>(&a) + 8, 8);
+  std::memcpy(&b0, &b, 8);
+  std::memcpy(&b1, reinterpret_cast<const char*>(&b) + 8, 8);
+  return a0 == b0 && a1 == b1;
+}
+
 class CComObjectRootBase {
  public:
   CComObjectRootBase() { m_pOuterUnknown = nullptr; }
@@ -56,11 +69,11 @@ class CComObjectRootBase {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     const _ATL_INTMAP_ENTRY* match = nullptr;
-    if (IsEqualIID(iid, IID_IUnknown)) {
+    if (SameInterfaceId(iid, IID_IUnknown)) {
       match = entries;
     } else {
       for (const _ATL_INTMAP_ENTRY* e = entries; e->piid != nullptr; ++e) {
-        if (IsEqualIID(iid, *e->piid)) {
+        if (SameInterfaceId(iid, *e->piid)) {
           match = e;
           break;
         }

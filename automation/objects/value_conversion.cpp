@@ -20,10 +20,6 @@ BSTR OptionalBstr(const VARIANT& value) noexcept {
   return V_VT(&value) == VT_BSTR ? V_BSTR(&value) : nullptr;
 }
 
-jboolean JavaBool(VARIANT_BOOL value) noexcept { return value != 0 ? JNI_TRUE : JNI_FALSE; }
-
-VARIANT_BOOL VariantBool(jboolean value) noexcept { return value != 0 ? VARIANT_TRUE : VARIANT_FALSE; }
-
 bool NewJavaString(JNIEnv* env, BSTR text, jstring* out) noexcept {
   *out = nullptr;
   if (text == nullptr) return true;

@@ -32,10 +32,14 @@ jint OptionalBoolAsInt(const VARIANT& value) noexcept;
 BSTR OptionalBstr(const VARIANT& value) noexcept;
 
 // A VARIANT_BOOL argument: 0 gives JNI_FALSE, any other value JNI_TRUE.
-jboolean JavaBool(VARIANT_BOOL value) noexcept;
+inline jboolean JavaBool(VARIANT_BOOL value) noexcept {
+  return value != 0 ? JNI_TRUE : JNI_FALSE;
+}
 
 // A Java boolean result: VARIANT_TRUE (-1) for any non-zero value, VARIANT_FALSE for zero.
-VARIANT_BOOL VariantBool(jboolean value) noexcept;
+inline VARIANT_BOOL VariantBool(jboolean value) noexcept {
+  return value != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+}
 
 // A new Java string (a local reference of `env`'s current frame) with the characters of `text`
 // and the length that SysStringLen gives: an empty BSTR gives the empty string. A null BSTR

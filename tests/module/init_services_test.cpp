@@ -67,6 +67,9 @@ class InitServicesTest : public ::testing::Test {
     EXPECT_EQ(Texts{}, first_.Unexpected());
     EXPECT_EQ(Texts{}, second_.Unexpected());
     EXPECT_EQ(0, jvm_.FrameDepth(jvm_.env()));
+    if (module_ != nullptr && canUnloadNow_ != nullptr) {
+      EXPECT_EQ(S_OK, canUnloadNow_()) << "the test released every object it got";
+    }
     if (module_ != nullptr) FreeLibrary(module_);
     CoUninitialize();
   }

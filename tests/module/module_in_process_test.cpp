@@ -72,7 +72,10 @@ class ModuleInProcessTest : public ::testing::Test {
     ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
     VanuDllMain(GetModuleHandleW(nullptr), DLL_PROCESS_ATTACH);
   }
-  void TearDown() override { CoUninitialize(); }
+  void TearDown() override {
+    EXPECT_EQ(S_OK, DllCanUnloadNow()) << "the test released every object it got";
+    CoUninitialize();
+  }
 };
 
 const CLSID* const kCreatable[] = {&CLSID_CommandBars, &CLSID_CDocumentProperties};

@@ -47,6 +47,9 @@ class VanuDllTest : public ::testing::Test {
     ASSERT_NE(nullptr, getClassObject_);
   }
   void TearDown() override {
+    if (module_ != nullptr && canUnloadNow_ != nullptr) {
+      EXPECT_EQ(S_OK, canUnloadNow_()) << "the test released every object it got";
+    }
     if (module_ != nullptr) FreeLibrary(module_);
     CoUninitialize();
   }

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "expected_registration_scripts.h"
 #include "pe_image.h"
 
 namespace {
@@ -165,24 +166,13 @@ TEST(DeliverablesPeTest, VanuCarriesItsTypeLibraryVersionStringAndManifest) {
 // The registration scripts: resources of type REGISTRY 101 to 125, each under language 2052
 // (Chinese, PRC) only and byte for byte the script file it was built from.
 TEST(DeliverablesPeTest, VanuCarriesItsTwentyFiveRegistrationScripts) {
-  struct ScriptRow {
-    int id;
-    const char* file;
-    const char* clsid;
-    const char* description;
-    const char* threadingModel;
-    const char* progId;
-  };
-  const ScriptRow rows[] = {
-#include "registration_scripts_expected.inc"
-  };
   const PeImage image = Load("Vanu.dll");
   std::set<std::string> names;
   for (const PeResource& r : image.resources) {
     if (r.type == "REGISTRY") names.insert(r.name);
   }
   EXPECT_EQ(25u, names.size());
-  for (const ScriptRow& row : rows) {
+  for (const ExpectedScript& row : kExpectedScripts) {
     const std::string name = "#" + std::to_string(row.id);
     SCOPED_TRACE(name + " " + row.file);
     int copies = 0;

@@ -8,22 +8,11 @@
 #include <iterator>
 #include <string>
 
+#include "expected_registration_scripts.h"
 #include "registry_script.h"
 #include "registry_script_testing.h"
 
 namespace {
-
-struct ScriptRow {
-  int id;
-  const char* file;
-  const char* clsid;
-  const char* description;
-  const char* threadingModel;
-  const char* progId;
-};
-const ScriptRow kScripts[] = {
-#include "registration_scripts_expected.inc"
-};
 
 const char kLibId[] = "{CF60A685-22C5-424D-A074-24FF80932E03}";
 const char kPath[] = "C:\\Program Files\\it's\\Vanu.dll";
@@ -48,7 +37,7 @@ std::string ParsedTree(const std::string& text) {
 }
 
 // The class key that every script writes below NoRemove CLSID.
-std::string ClassKey(const ScriptRow& row, const std::string& progIdKeys,
+std::string ClassKey(const ExpectedScript& row, const std::string& progIdKeys,
                      const std::string& versionKey) {
   return std::string("NR:CLSID{FR:") + row.clsid + "='" + row.description + "'{" + progIdKeys +
          "FR:Programmable;InprocServer32='" + kPath + "'(ThreadingModel='" + row.threadingModel +
@@ -56,7 +45,7 @@ std::string ClassKey(const ScriptRow& row, const std::string& progIdKeys,
 }
 
 TEST(RegistrationScriptsTest, ArePlainTextWithCrLfAndTabIndentation) {
-  for (const ScriptRow& row : kScripts) {
+  for (const ExpectedScript& row : kExpectedScripts) {
     SCOPED_TRACE(row.file);
     const std::string text = ReadFile(row.file);
     ASSERT_FALSE(text.empty());
@@ -112,7 +101,7 @@ TEST(RegistrationScriptsTest, ApplyToTheKeysOfTheirClass) {
       "';"
       "Version='1.0'}}}";
 
-  for (const ScriptRow& row : kScripts) {
+  for (const ExpectedScript& row : kExpectedScripts) {
     SCOPED_TRACE(row.file);
     std::string expected;
     if (row.id == 101) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_registration_scripts.h"
 #include "registration_test_support.h"
 #include "vanu_typelib.h"
 
@@ -21,18 +22,6 @@ using registration_test::LoadedVanu;
 using registration_test::Narrow;
 using registration_test::RegistryKeyExists;
 using registration_test::RegistryTree;
-
-struct ScriptRow {
-  int id;
-  const char* file;
-  const char* clsid;
-  const char* description;
-  const char* threadingModel;
-  const char* progId;
-};
-const ScriptRow kScripts[] = {
-#include "registration_scripts_expected.inc"
-};
 
 std::wstring Wide(const char* ascii) { return std::wstring(ascii, ascii + strlen(ascii)); }
 
@@ -80,7 +69,7 @@ TEST_F(ServerRegistrationTest, WritesBothScriptsAndTheTypeLibraryAndNothingElse)
   lib->Release();
 
   // The scripts that no class applies leave no trace.
-  for (const ScriptRow& row : kScripts) {
+  for (const ExpectedScript& row : kExpectedScripts) {
     if (row.id == 101 || row.id == 125) continue;
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + Wide(row.clsid))) << row.id;
     if (row.progId[0] != '\0') {

@@ -3,6 +3,18 @@
 // value), threading model and ProgID without its ".1" (empty for the scripts that hold only
 // the class key). 101 and 125 are the two that the object map applies.
 // Row: {id, file, clsid, description, threadingModel, progId}
+#pragma once
+
+struct ExpectedScript {
+  int id;
+  const char* file;
+  const char* clsid;
+  const char* description;
+  const char* threadingModel;
+  const char* progId;
+};
+
+inline const ExpectedScript kExpectedScripts[] = {
 {101, "CommandBars.rgs", "{53C96D87-1D3A-40F6-AF4F-6700640FF670}", "CommandBars Class", "both", "VaNu.CommandBars"},
 {102, "CommandBar.rgs", "{212C3FCF-09FA-4B72-802A-26BF2DC750F8}", "CommandBar Class", "Free", "VaNu.CommandBar"},
 {103, "CommandBarControls.rgs", "{B54623E3-B6FC-4759-9E5F-C8665F260403}", "CommandBarControls Class", "Free", "VaNu.CommandBarControls"},
@@ -28,3 +40,4 @@
 {123, "CConnectorFormat.rgs", "{A41A8FA4-D478-42A7-8E1D-31CA5C13B9A2}", "CConnectorFormat Class", "Apartment", ""},
 {124, "CIMsoDiagram.rgs", "{DB39F62D-61BA-429E-8687-64C7558A5A19}", "CIMsoDiagram Class", "Apartment", ""},
 {125, "CDocumentProperties.rgs", "{53831E27-8A8C-4D13-AAED-7146321471E5}", "CDocumentProperties Class", "Apartment", "Vanu.DocumentProperties"},
+};

@@ -41,6 +41,22 @@
 #include "java_object.h"
 #include "value_conversion.h"
 
+namespace java_member_call_detail {
+// The JNI call (the A form) that answers a JavaValue.
+template <class JavaValue>
+JavaValue CallMethodA(JNIEnv* env, jobject self, jmethodID method, const jvalue* args) noexcept;
+template <>
+inline jboolean CallMethodA<jboolean>(JNIEnv* env, jobject self, jmethodID method,
+                                      const jvalue* args) noexcept {
+  return env->CallBooleanMethodA(self, method, args);
+}
+template <>
+inline jint CallMethodA<jint>(JNIEnv* env, jobject self, jmethodID method,
+                              const jvalue* args) noexcept {
+  return env->CallIntMethodA(self, method, args);
+}
+}  // namespace java_member_call_detail
+
 template <class Table, class... Args>
 class JavaMemberCall {
  public:
@@ -65,31 +81,12 @@ class JavaMemberCall {
 
   // A boolean (CallBooleanMethod), written as VARIANT_TRUE or VARIANT_FALSE.
   HRESULT ForBool(VARIANT_BOOL* out) noexcept {
-    JavaCallScope scope(m_self, m_table != nullptr, kArgumentsMakeReferences);
-    if (scope.status() != S_OK) return scope.status();
-    if (out == nullptr) return E_INVALIDARG;
-    std::array<jvalue, kArgumentCount> values{};
-    HRESULT ended = S_OK;
-    if (!ConvertArguments(scope, values, &ended)) return ended;
-    const jboolean result =
-        scope.env()->CallBooleanMethodA(scope.javaObject(), Method(), values.data());
-    if (scope.ExceptionPending()) return scope.End();
-    *out = VariantBool(result);
-    return scope.End();
+    return ForValue<jboolean>(out, VariantBool);
   }
 
   // An integer (CallIntMethod), written unchanged.
   HRESULT ForInt(int* out) noexcept {
-    JavaCallScope scope(m_self, m_table != nullptr, kArgumentsMakeReferences);
-    if (scope.status() != S_OK) return scope.status();
-    if (out == nullptr) return E_INVALIDARG;
-    std::array<jvalue, kArgumentCount> values{};
-    HRESULT ended = S_OK;
-    if (!ConvertArguments(scope, values, &ended)) return ended;
-    const jint result = scope.env()->CallIntMethodA(scope.javaObject(), Method(), values.data());
-    if (scope.ExceptionPending()) return scope.End();
-    *out = static_cast<int>(result);
-    return scope.End();
+    return ForValue<jint>(out, [](jint value) { return static_cast<int>(value); });
   }
 
   // A string (CallObjectMethod), copied into a new BSTR that the caller frees; a null Java
@@ -151,6 +148,23 @@ class JavaMemberCall {
   static constexpr bool kArgumentsMakeReferences = (false || ... || kMakesJavaReferences<Args>);
 
   jmethodID Method() const noexcept { return m_table->*m_method; }
+
+  // A value result: the Java call that answers a JavaValue, its result written through
+  // `convert` unless an exception is pending.
+  template <class JavaValue, class Out, class Convert>
+  HRESULT ForValue(Out* out, Convert convert) noexcept {
+    JavaCallScope scope(m_self, m_table != nullptr, kArgumentsMakeReferences);
+    if (scope.status() != S_OK) return scope.status();
+    if (out == nullptr) return E_INVALIDARG;
+    std::array<jvalue, kArgumentCount> values{};
+    HRESULT ended = S_OK;
+    if (!ConvertArguments(scope, values, &ended)) return ended;
+    const JavaValue result = java_member_call_detail::CallMethodA<JavaValue>(
+        scope.env(), scope.javaObject(), Method(), values.data());
+    if (scope.ExceptionPending()) return scope.End();
+    *out = convert(result);
+    return scope.End();
+  }
 
   // Converts the arguments in order. False when the member ends here, with its result in
   // *ended: S_OK when an argument makes no call, otherwise the out-of-memory or exception path.

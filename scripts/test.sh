@@ -104,6 +104,8 @@ tally native
 # display that its first windowed program had. Their outputs follow one after the other.
 step "tests win64${i686_pass:+ and $i686_pass}, at the same time"
 export build jobs
+# Windowed test programs of the two passes take turns on the display (see wine-run.sh).
+export VANU_DISPLAY_LOCK=$build/display.lock
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f ctest_pass)
   ctest_pass win64 &
   if [[ -n '$i686_pass' ]]; then ctest_pass '$i686_pass'; fi

@@ -4,7 +4,8 @@
 # creating and configuring the prefix on first use. ctest uses it as the emulator.
 # Without --win32 the prefix is a 64-bit one run by the 64-bit loader; with --win32 it is a
 # 32-bit prefix (WINEARCH=win32) run by the 32-bit loader, for the i686 test pass.
-# Programs that open windows (VANU_WINDOWED=1) run under their own Xvfb display.
+# Programs that open windows (VANU_WINDOWED=1) run under their own Xvfb display when there is
+# no DISPLAY, and take turns on a shared one (VANU_DISPLAY_LOCK, below).
 # A missing Wine, Xvfb or prefix is an error, never a skip.
 set -euo pipefail
 
@@ -68,5 +69,13 @@ prepare_prefix
 if [[ ${VANU_WINDOWED:-0} == 1 && -z ${DISPLAY:-} ]]; then
   command -v xvfb-run >/dev/null || { echo "wine-run: xvfb-run is missing; run scripts/bootstrap.sh" >&2; exit 99; }
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$loader" "$@"
+fi
+# Windowed programs that share one display take turns when VANU_DISPLAY_LOCK names a lock file
+# (scripts/test.sh sets it for its Wine passes, which run at the same time): a message box
+# opens in the middle of the screen, and a box of one program must not cover the box whose
+# icon another program's robot reads from the screen. flock holds the lock itself (-o), so
+# no process the program starts (such as a wineserver) keeps it.
+if [[ ${VANU_WINDOWED:-0} == 1 && -n ${VANU_DISPLAY_LOCK:-} ]]; then
+  exec flock -o "$VANU_DISPLAY_LOCK" "$loader" "$@"
 fi
 exec "$loader" "$@"

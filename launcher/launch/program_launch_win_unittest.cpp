@@ -86,7 +86,8 @@ class LaunchTest : public ::testing::Test {
     ScopedProcessInformation child;
     ASSERT_TRUE(run.job.Start(program, "\"" + program + "\" " + arguments, folder, nullptr, child));
     run.childId = child.processId();
-    ASSERT_TRUE(run.job.WaitUntilEmpty(60000)) << "programs of the launch still run after 60 s";
+    ASSERT_TRUE(run.job.WaitUntilEmpty(60000))
+        << "programs of the launch still run after 60 s: " << run.job.Running();
     GetExitCodeProcess(child.process(), &run.exitCode);
   }
   std::string PipeLaunchArguments(const std::string& installDir) const {

@@ -126,7 +126,8 @@ class LauncherScenario : public ::testing::Test {
     for (const std::string& name : leftRunning_) job.EndProgramsNamed(name);
     leftRunning_.clear();
     if (!job.WaitUntilEmpty(60000)) {
-      ADD_FAILURE() << "programs started by setup.exe still run 60 s after it ended";
+      ADD_FAILURE() << "programs started by setup.exe still run 60 s after it ended: "
+                    << job.Running();
       job.EndAll();
     }
     run.endOrder = job.EndOrder();

@@ -87,20 +87,23 @@ class ProcessTreeJob {
   // Ends every process of the job whose executable is named `name` (without regard to
   // case): for a program that a run leaves running by design.
   void EndProgramsNamed(const std::string& name) {
-    const ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.IsValid()) return;
-    PROCESSENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Process32First(snapshot.get(), &entry); more;
-         more = Process32Next(snapshot.get(), &entry)) {
-      if (_stricmp(entry.szExeFile, name.c_str()) != 0) continue;
-      const ScopedHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | SYNCHRONIZE,
-                                             FALSE, entry.th32ProcessID));
-      BOOL inJob = FALSE;
-      if (!process.IsValid() || !IsProcessInJob(process.get(), job_.get(), &inJob) || !inJob) continue;
-      TerminateProcess(process.get(), 1);
-      WaitForSingleObject(process.get(), 10000);
-    }
+    ForEachProcessInJob([&](const PROCESSENTRY32& entry, HANDLE process) {
+      if (_stricmp(entry.szExeFile, name.c_str()) != 0) return;
+      TerminateProcess(process, 1);
+      WaitForSingleObject(process, 10000);
+    });
+  }
+
+  // The job's processes that still run, as "name (process id)" separated by commas: what a
+  // failed WaitUntilEmpty reports.
+  std::string Running() {
+    std::string running;
+    ForEachProcessInJob([&](const PROCESSENTRY32& entry, HANDLE process) {
+      if (WaitForSingleObject(process, 0) != WAIT_TIMEOUT) return;
+      if (!running.empty()) running += ", ";
+      running += std::string(entry.szExeFile) + " (" + std::to_string(entry.th32ProcessID) + ")";
+    });
+    return running.empty() ? "none" : running;
   }
 
   // Ends every process of the job at once.
@@ -109,6 +112,24 @@ class ProcessTreeJob {
   }
 
  private:
+  // Calls `visit(entry, process)` for every process of the job, the process opened for
+  // termination, query and waiting.
+  template <class Visit>
+  void ForEachProcessInJob(Visit visit) {
+    const ScopedFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot.IsValid()) return;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32First(snapshot.get(), &entry); more;
+         more = Process32Next(snapshot.get(), &entry)) {
+      const ScopedHandle process(OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_INFORMATION | SYNCHRONIZE,
+                                             FALSE, entry.th32ProcessID));
+      BOOL inJob = FALSE;
+      if (!process.IsValid() || !IsProcessInJob(process.get(), job_.get(), &inJob) || !inJob) continue;
+      visit(entry, process.get());
+    }
+  }
+
   ScopedHandle job_;
   ScopedHandle port_;
   bool ready_ = false;

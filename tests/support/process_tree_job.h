@@ -41,6 +41,12 @@ class ProcessTreeJob {
   bool Start(const std::string& program, std::string commandLine, const char* folder,
              HANDLE token, ScopedProcessInformation& process) {
     if (!ready_) return false;
+    // Wine starts the desktop's window manager (explorer.exe /desktop) for the first process
+    // that asks for the desktop window, and closes the desktop a second after its last user
+    // has gone. Started by a program in the job, that process would join the job and outlive
+    // the run; asking here first starts it, when needed, outside the job, and this process
+    // keeps the desktop open while the job runs.
+    GetDesktopWindow();
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     const BOOL created =

@@ -55,7 +55,9 @@ void ObjectModelTest::SetUp() {
   BindThroughJavaObject(host_);
   host_.endJavaCallResult = kEndResult;
   // As a host does: it looks at the exception state and clears what is pending.
+  // Threads of a test hand environments back at the same time, so the record is locked.
   host_.onEndJavaCall = [this](JNIEnv* env) {
+    std::lock_guard<std::mutex> lock(pendingAtEndMutex_);
     pendingAtEnd_.push_back(jvm_.PendingException(env));
     jvm_.ClearException(env);
   };
@@ -161,6 +163,7 @@ Texts ObjectModelTest::JavaCalls() const {
 void ObjectModelTest::ClearCalls() {
   jvm_.ClearCalls();
   host_.ClearCalls();
+  std::lock_guard<std::mutex> lock(pendingAtEndMutex_);
   pendingAtEnd_.clear();
 }
 

@@ -14,6 +14,7 @@
 #include <oleauto.h>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ class ObjectModelTest : public ::testing::Test {
   TestDispatch parent_{"parent"};
   // The exceptions pending when the host got the environment back, in order.
   Texts pendingAtEnd_;
+  std::mutex pendingAtEndMutex_;
   // The Java objects that answers hold (global references the JVM keeps).
   Texts answered_;
   HMODULE module_ = nullptr;

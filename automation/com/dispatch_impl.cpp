@@ -73,6 +73,10 @@ HRESULT CComTypeInfoHolder::Invoke(IDispatch* p, DISPID dispidMember, REFIID /*r
                                    VARIANT* pvarResult, EXCEPINFO* pexcepinfo, UINT* puArgErr) {
   const HRESULT hr = EnsureTI(lcid);
   if (FAILED(hr)) return hr;
+  // A collection's enumerator is a property read (_NewEnum), but JScript's Enumerator asks
+  // for it as a method only, which the type information alone would not match.
+  if (dispidMember == DISPID_NEWENUM && (wFlags & DISPATCH_METHOD) != 0)
+    wFlags |= DISPATCH_PROPERTYGET;
   return m_pInfo->Invoke(p, dispidMember, wFlags, pdispparams, pvarResult, pexcepinfo,
                          puArgErr);
 }

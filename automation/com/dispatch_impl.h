@@ -37,6 +37,8 @@ class CComTypeInfoHolder {
   }
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
                         DISPID* rgdispid);
+  // Through the type information; DISPID_NEWENUM asked for as a method is read as the
+  // property it is.
   HRESULT Invoke(IDispatch* p, DISPID dispidMember, REFIID riid, LCID lcid, WORD wFlags,
                  DISPPARAMS* pdispparams, VARIANT* pvarResult, EXCEPINFO* pexcepinfo,
                  UINT* puArgErr);

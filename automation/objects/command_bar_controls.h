@@ -19,5 +19,6 @@ class CCommandBarControls
                  CommandBarControl** ppcbc) noexcept override;
   STDMETHOD(get_Count)(int* pcToolbarControls) noexcept override;
   STDMETHOD(get_Item)(VARIANT Index, CommandBarControl** ppcbc) noexcept override;
+  STDMETHOD(get__NewEnum)(IUnknown** ppienum) noexcept override;
   STDMETHOD(get_Parent)(CommandBar** ppcb) noexcept override;
 };

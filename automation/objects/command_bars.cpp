@@ -2,8 +2,26 @@
 // S_OK and writes nothing.
 #include "command_bars.h"
 
+#include "collection_enumerator.h"
 #include "command_bar.h"
 #include "command_bar_control.h"
+
+namespace {
+
+// The bars in order, each as Item(1), Item(2), ... makes it. The Java side has no count of
+// bars: a number past the last bar ends the walk, whether Java answers it with null or with
+// an exception (or Item fails otherwise).
+struct EachBar {
+  using Collection = _CommandBars;
+  HRESULT ItemAt(_CommandBars* bars, short index, IDispatch** item) noexcept {
+    CommandBar* bar = nullptr;
+    if (FAILED(bars->get_Item(CollectionIndex(index), &bar)) || bar == nullptr) return S_FALSE;
+    *item = bar;
+    return S_OK;
+  }
+};
+
+}  // namespace
 
 extern "C" const IID IID_CommandBarsCompat = {
     0x000c0302, 0x0000, 0x0000, {0xc0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -38,6 +56,11 @@ STDMETHODIMP CCommandBars::FindControl(VARIANT Type, VARIANT Id, VARIANT Tag, VA
 STDMETHODIMP CCommandBars::get_Item(VARIANT Index, CommandBar** ppcb) noexcept {
   return CallJava(&CommandBarsMethods::Item, BarIndex(Index))
       .ForObject<CCommandBar>(ppcb, m_parent);
+}
+
+// _NewEnum: an enumerator of the bars (EachBar), for For Each.
+STDMETHODIMP CCommandBars::get__NewEnum(IUnknown** ppienum) noexcept {
+  return NewCollectionEnumerator<EachBar>(this, ppienum);
 }
 
 // Parent: the parent stored at binding, with one added reference.

@@ -28,6 +28,7 @@ class CCommandBars
   STDMETHOD(FindControl)(VARIANT Type, VARIANT Id, VARIANT Tag, VARIANT Visible,
                          CommandBarControl** ppcbc) noexcept override;
   STDMETHOD(get_Item)(VARIANT Index, CommandBar** ppcb) noexcept override;
+  STDMETHOD(get__NewEnum)(IUnknown** ppienum) noexcept override;
   STDMETHOD(get_Parent)(IDispatch** ppidisp) noexcept override;
   STDMETHOD(get_AdaptiveMenus)(VARIANT_BOOL* pvarfAdaptiveMenus) noexcept override;
   STDMETHOD(put_AdaptiveMenus)(VARIANT_BOOL AdaptiveMenus) noexcept override;

@@ -680,9 +680,6 @@ TEST_F(VanuDllTest, CommandBarsCommonAndNotImplementedMembers) {
   EXPECT_EQ(S_OK, bars->get_ActiveMenuBar(&bar));
   EXPECT_EQ(S_OK, bars->AddEx(missing, missing, missing, missing, missing, &bar));
   EXPECT_EQ(Sentinel<CommandBar>(), bar);
-  IUnknown* enumerator = Sentinel<IUnknown>();
-  EXPECT_EQ(S_OK, bars->get__NewEnum(&enumerator));
-  EXPECT_EQ(Sentinel<IUnknown>(), enumerator);
   BSTR text = reinterpret_cast<BSTR>(Sentinel<OLECHAR>());
   int length = 5;
   EXPECT_EQ(S_OK, bars->get_IdsString(1, &text, &length));

@@ -79,9 +79,6 @@ TEST_F(CommandBarControlsTest, CommonAndNotImplementedMembers) {
   long creator = 0;
   EXPECT_EQ(S_OK, controls_->get_Creator(&creator));
   EXPECT_EQ(0x4D535744, creator);
-  MemberOut written;
-  EXPECT_EQ(S_OK, controls_->get__NewEnum(reinterpret_cast<IUnknown**>(&written.object)));
-  EXPECT_EQ("nothing written", WhatWasWritten(written));
   EXPECT_EQ(Texts{}, jvm_.CallTexts());
   EXPECT_EQ(Texts{}, host_.OpNames());
 }

@@ -12,6 +12,14 @@ class ComPtr {
   ComPtr() = default;
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
+  ComPtr(ComPtr&& other) noexcept : p_(other.detach()) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      p_ = other.detach();
+    }
+    return *this;
+  }
   ~ComPtr() { reset(); }
   void reset() {
     if (p_ != nullptr) p_->Release();

@@ -57,6 +57,11 @@ public interface ICommandBars {
      *     an {@link Integer}, made with {@link Integer#valueOf(int)}, holding a 1-based
      *     position given as a 16-bit number (so between -32768 and 32767). The library makes
      *     no call for an index of any other kind.
+     * @return the bar, or null when no bar has that name or position.
+     *     <p>A client's {@code For Each} over CommandBars asks for the bars by position, 1, 2,
+     *     3, ..., because this interface has no count: a position past the last bar must
+     *     give null or throw (an {@link IndexOutOfBoundsException}, say), and the walk ends
+     *     there. The library asks for no position beyond 32767.
      */
     vanuoffice.ICommandBar Item(Object index);
 }

@@ -8,6 +8,10 @@ constexpr wchar_t kProgId[] = L"VaNu.CommandBars";
 
 typedef void(WINAPI* InitServicesFn)(IJavaHost*, JNIEnv*);
 typedef HRESULT(WINAPI* DllCanUnloadNowFn)();
+typedef HRESULT(WINAPI* DllGetClassObjectFn)(REFCLSID, REFIID, void**);
+
+// The library's creatable classes, by the ProgIDs a macro uses with CreateObject.
+constexpr const wchar_t* kCreatableClasses[] = {L"VaNu.CommandBars", L"Vanu.DocumentProperties.1"};
 
 // The default value of HKEY_CLASSES_ROOT\CLSID\{clsid}\InprocServer32, or "".
 std::wstring InprocServerOf(const CLSID& clsid) {
@@ -66,4 +70,27 @@ HRESULT RegisteredVanu::CreateCommandBars(IDispatch** bars) const {
 HRESULT RegisteredVanu::CanUnloadNow() const {
   const auto canUnloadNow = ExportOf<DllCanUnloadNowFn>(m_module, "DllCanUnloadNow");
   return canUnloadNow != nullptr ? canUnloadNow() : E_UNEXPECTED;
+}
+
+std::vector<std::wstring> RegisteredVanu::LetGoOfKeptClassObjects() const {
+  std::vector<std::wstring> kept;
+  const auto getClassObject = ExportOf<DllGetClassObjectFn>(m_module, "DllGetClassObject");
+  if (getClassObject == nullptr) return kept;
+  for (const wchar_t* progId : kCreatableClasses) {
+    CLSID clsid = CLSID_NULL;
+    IUnknown* classObject = nullptr;
+    if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
+        FAILED(getClassObject(clsid, IID_IUnknown, reinterpret_cast<void**>(&classObject))) ||
+        classObject == nullptr) {
+      continue;
+    }
+    // The library's cache holds one reference, this call one and the AddRef one more.
+    const ULONG count = classObject->AddRef();
+    classObject->Release();
+    const ULONG others = count > 3 ? count - 3 : 0;
+    for (ULONG i = 0; i < others; ++i) classObject->Release();
+    classObject->Release();
+    if (others > 0) kept.push_back(std::wstring(L"the class object of ") + progId);
+  }
+  return kept;
 }

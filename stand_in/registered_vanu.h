@@ -10,6 +10,7 @@
 #include <jni.h>
 
 #include <string>
+#include <vector>
 
 #include "java_host.h"
 
@@ -31,6 +32,13 @@ class RegisteredVanu {
 
   // What the library's DllCanUnloadNow answers (S_OK: no object of it is alive).
   HRESULT CanUnloadNow() const;
+
+  // Releases, on their holders' behalf, the references to the library's class objects that
+  // someone other than the library's own cache holds, and names each such class object once
+  // ("the class object of VaNu.CommandBars"). Called after the script engine is closed, when
+  // nobody may hold one any more: what it finds, the platform kept. It counts on the library's
+  // class objects answering AddRef with their exact count.
+  std::vector<std::wstring> LetGoOfKeptClassObjects() const;
 
   // The library file the registry names.
   const std::wstring& path() const { return m_path; }

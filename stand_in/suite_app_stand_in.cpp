@@ -11,6 +11,10 @@
 //   every line the macro echoes (WScript.Echo);
 //   "== model" ("== model after" with --model-before), then the Java model's whole state
 //   (vanumodel.Application.describe);
+//   when the closed engine still holds references to the library's objects or class objects
+//   (Wine's engines keep some: see engine_references.h), "== the script engine kept, and was
+//   let go of: " and what it kept ("an enumerator", "the class object of VaNu.CommandBars",
+//   ...), after which those references are released on its behalf;
 //   "== Vanu.dll: no object alive" once the engine is closed and the program's own objects
 //   are released, or "== Vanu.dll: objects still alive" when DllCanUnloadNow says otherwise.
 // A failure is one line on standard error, starting "suite_app_stand_in: ". A script error
@@ -31,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_references.h"
 #include "jni_bridge.h"
 #include "registered_vanu.h"
 #include "script_objects.h"
@@ -191,6 +196,8 @@ int RunMacro(const Arguments& arguments, const std::wstring& source) {
   if (arguments.modelBefore && !printModel(L"== model before"))
     return Fail(kNoJava, JavaFailure(env, L"the model's state could not be read"));
 
+  // The references the script engine takes to the library's objects, counted.
+  EngineReferences engineReferences;
   NameObject application(L"Vanu Suite");
   NameObject window(L"Main Window");
   EchoObject echo([](const std::wstring& line) { Line(line); });
@@ -207,9 +214,12 @@ int RunMacro(const Arguments& arguments, const std::wstring& source) {
       bars->Release();
       return Fail(kNoJava, L"CommandBars could not be bound to the model (" + Hex(bound) + L")");
     }
-    outcome = RunScript(arguments.language, source,
-                        {{L"CommandBars", bars}, {L"Application", &application}, {L"WScript", &echo}});
+    IDispatch* handed = engineReferences.Hand(bars);
     bars->Release();
+    if (handed == nullptr) return Fail(kNoVanu, L"CommandBars could not be handed to the macro");
+    outcome = RunScript(arguments.language, source,
+                        {{L"CommandBars", handed}, {L"Application", &application}, {L"WScript", &echo}});
+    handed->Release();
   }
   if (outcome.kind == ScriptOutcome::kEngineMissing) {
     return Fail(kScriptFailed, L"the script engine could not be started (" + Hex(outcome.code) +
@@ -226,6 +236,16 @@ int RunMacro(const Arguments& arguments, const std::wstring& source) {
     code = Fail(kScriptFailed, L"script error " + Hex(outcome.code) + L" in " + arguments.macro +
                                    L", line " + std::to_wstring(outcome.line + 1) + L", column " +
                                    std::to_wstring(outcome.column + 1) + L": " + text);
+  }
+  // The engine is closed: a reference it still holds is one the platform kept, and is let go
+  // of before the library is asked whether an object of its own is alive.
+  std::vector<std::wstring> kept = engineReferences.Kept();
+  engineReferences.LetGo();
+  for (const std::wstring& classObject : vanu.LetGoOfKeptClassObjects()) kept.push_back(classObject);
+  if (!kept.empty()) {
+    std::wstring line = L"== the script engine kept, and was let go of: " + kept[0];
+    for (size_t i = 1; i < kept.size(); ++i) line += L", " + kept[i];
+    Line(line);
   }
   const bool alive = vanu.CanUnloadNow() != S_OK;
   Line(alive ? L"== Vanu.dll: objects still alive" : L"== Vanu.dll: no object alive");

@@ -205,5 +205,31 @@ TEST_F(LateBoundTest, EveryMemberWithAUserLocale) {
   Check(Rows(), 0x0804);
 }
 
+// For Each asks for _NewEnum as a property read (VBScript) or as a method (JScript's
+// Enumerator): both give an enumerator of the collection.
+TEST_F(LateBoundTest, NewEnumAskedForAsPropertyOrMethodGivesAnEnumerator) {
+  MakeObjectModel();
+  for (const char* javaClass : {kJavaBars, kJavaControls}) {
+    for (WORD flags : {static_cast<WORD>(DISPATCH_PROPERTYGET), static_cast<WORD>(DISPATCH_METHOD),
+                       static_cast<WORD>(DISPATCH_METHOD | DISPATCH_PROPERTYGET)}) {
+      SCOPED_TRACE(std::string(javaClass) + ", flags " + std::to_string(flags));
+      ComPtr<IDispatch> collection;
+      ASSERT_EQ(S_OK, ObjectOfClass(javaClass)->QueryInterface(IID_IDispatch,
+                                                                collection.put_void()));
+      DISPPARAMS none = {nullptr, nullptr, 0, 0};
+      VARIANT result;
+      VariantInit(&result);
+      ASSERT_EQ(S_OK, collection->Invoke(DISPID_NEWENUM, IID_NULL, 0, flags, &none, &result,
+                                         nullptr, nullptr));
+      ASSERT_EQ(VT_UNKNOWN, V_VT(&result));
+      ComPtr<IEnumVARIANT> enumerator;
+      EXPECT_EQ(S_OK, V_UNKNOWN(&result)->QueryInterface(IID_IEnumVARIANT,
+                                                         enumerator.put_void()));
+      VariantClear(&result);
+    }
+  }
+  EXPECT_EQ(Texts{}, JavaCalls()) << "no item is asked for before Next";
+}
+
 }  // namespace
 }  // namespace vanu_test

@@ -19,9 +19,9 @@ class CComContainedObject : public Base {
 
   explicit CComContainedObject(void* pv) { this->m_pOuterUnknown = static_cast<IUnknown*>(pv); }
 
-  STDMETHOD_(ULONG, AddRef)() override { return this->OuterAddRef(); }
-  STDMETHOD_(ULONG, Release)() override { return this->OuterRelease(); }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+  STDMETHOD_(ULONG, AddRef)() noexcept override { return this->OuterAddRef(); }
+  STDMETHOD_(ULONG, Release)() noexcept override { return this->OuterRelease(); }
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override {
     return this->OuterQueryInterface(iid, ppv);
   }
   IUnknown* GetControllingUnknown() { return this->m_pOuterUnknown; }
@@ -33,7 +33,8 @@ class CComAggObject final : public IUnknown,
  public:
   // `pv` is the outer IUnknown; it is not counted (the outer object owns this one).
   explicit CComAggObject(void* pv) : m_contained(pv) { _pAtlModule->Lock(); }
-  // The module lock is released first; the contained object's clean-up follows.
+  // The contained object's final release runs first, with the module still locked; then the
+  // module is unlocked.
   ~CComAggObject() {
     this->m_dwRef = -(LONG_MAX / 2);
     this->FinalRelease();
@@ -45,13 +46,13 @@ class CComAggObject final : public IUnknown,
   void FinalRelease() { m_contained.FinalRelease(); }
   static void WINAPI ObjectMain(bool starting) { Base::ObjectMain(starting); }
 
-  STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-  STDMETHOD_(ULONG, Release)() override {
+  STDMETHOD_(ULONG, AddRef)() noexcept override { return this->InternalAddRef(); }
+  STDMETHOD_(ULONG, Release)() noexcept override {
     const ULONG l = this->InternalRelease();
     if (l == 0) delete this;
     return l;
   }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     if (IsEqualIID(iid, IID_IUnknown)) {

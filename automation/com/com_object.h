@@ -22,26 +22,28 @@ class CComObject final : public Base {
   typedef Base _BaseClass;
 
   explicit CComObject(void* = nullptr) { _pAtlModule->Lock(); }
-  // The module lock is released first; the class's own clean-up (its destructor) follows.
+  // The class's final release runs first, with the module still locked (it may release what
+  // the object holds); then the module is unlocked; the class's destructor follows and must
+  // release nothing that runs code of other objects.
   ~CComObject() {
     this->m_dwRef = -(LONG_MAX / 2);
     this->FinalRelease();
     _pAtlModule->Unlock();
   }
 
-  STDMETHOD_(ULONG, AddRef)() override { return this->InternalAddRef(); }
-  STDMETHOD_(ULONG, Release)() override {
+  STDMETHOD_(ULONG, AddRef)() noexcept override { return this->InternalAddRef(); }
+  STDMETHOD_(ULONG, Release)() noexcept override {
     const ULONG l = this->InternalRelease();
     if (l == 0) delete this;
     return l;
   }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override {
     return this->_InternalQueryInterface(iid, ppv);
   }
 
   // A new object with count 0, constructed and finally constructed. *pp is null on failure:
   // E_POINTER for a null pp, E_OUTOFMEMORY, or the construction's failure.
-  static HRESULT WINAPI CreateInstance(CComObject<Base>** pp) {
+  static HRESULT WINAPI CreateInstance(CComObject<Base>** pp) noexcept {
     if (pp == nullptr) return E_POINTER;
     *pp = nullptr;
     CComObject<Base>* p = new (std::nothrow) CComObject<Base>();
@@ -75,13 +77,13 @@ class CComObjectCached final : public Base {
     return Base::_AtlInitialConstruct();
   }
 
-  STDMETHOD_(ULONG, AddRef)() override {
+  STDMETHOD_(ULONG, AddRef)() noexcept override {
     CComCritSecLock lock(m_csCached);
     const ULONG l = this->InternalAddRef();
     if (l == 2) _pAtlModule->Lock();
     return l;
   }
-  STDMETHOD_(ULONG, Release)() override {
+  STDMETHOD_(ULONG, Release)() noexcept override {
     ULONG l;
     {
       CComCritSecLock lock(m_csCached);
@@ -91,7 +93,7 @@ class CComObjectCached final : public Base {
     if (l == 0) delete this;
     return l;
   }
-  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) override {
+  STDMETHOD(QueryInterface)(REFIID iid, void** ppv) noexcept override {
     return this->_InternalQueryInterface(iid, ppv);
   }
 

@@ -1,6 +1,7 @@
 // CDocumentProperties: the empty DocumentProperties object. It has no member of its own
 // beyond IDispatch, makes no Java call and never uses the host, so it works before
-// InitServices. A host may bind it through IJavaObject; the binding changes nothing.
+// InitServices. A host may bind it through IJavaObject; the binding changes nothing. Its
+// reference count is interlocked, as the command-bar classes' are.
 #pragma once
 
 #include "class_factory.h"
@@ -10,7 +11,7 @@
 #include "vanu_typelib.h"
 
 class CDocumentProperties
-    : public CComObjectRootEx<CComSingleThreadModel>,
+    : public CComObjectRootEx<CComMultiThreadModel>,
       public CComCoClass<CDocumentProperties, &CLSID_CDocumentProperties>,
       public IDispatchImpl<DocumentProperties, &IID_DocumentProperties, &LIBID_VaNu, 1, 0>,
       public IJavaObjectImpl<CDocumentProperties> {
@@ -23,9 +24,12 @@ class CDocumentProperties
   END_COM_MAP()
 
   // Stores both values exactly as given; no global reference, no host call; S_OK.
-  STDMETHOD(SetJavaObject)(JNIEnv* env, jobject javaObject) override {
+  STDMETHOD(SetJavaObject)(JNIEnv* env, jobject javaObject) noexcept override {
     m_env = env;
     m_javaObject = javaObject;
     return S_OK;
   }
+
+  // Lets go of the application and parent while the module is still locked.
+  void FinalRelease() noexcept { ReleaseBinding(); }
 };

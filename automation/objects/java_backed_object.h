@@ -2,7 +2,8 @@
 // object of the suite's application, bound by the host through IJavaObject, and forwards its
 // implemented members to that object (JavaMemberCall).
 //
-// Make-up, in this order: the single-threaded object root (a plain reference count), the
+// Make-up, in this order: the object root (an interlocked reference count: the registration
+// declares the classes "Both", so free-threaded clients call without marshalling), the
 // coclass (creators and class identifier; only CCommandBars has one), IDispatch from the type
 // library over the class's dual interface, and the binding (IJavaObjectImpl). Every member of
 // the dual interface that the class does not implement answers S_OK at once and writes nothing
@@ -10,7 +11,8 @@
 //
 // Common members: Application and Creator here, Parent in each class (its out type differs).
 // When the object is destroyed it deletes the global reference of its Java object, as the host
-// reports it (no EndJavaCall), and then releases its application and parent.
+// reports it (no EndJavaCall), and releases its application and parent, both before the module
+// is unlocked (so DllCanUnloadNow says yes only once no code of the library runs for it).
 #pragma once
 
 #include <windows.h>
@@ -29,26 +31,30 @@ constexpr long kVanuCreator = 0x4D535744;
 
 template <class T, class Interface, const IID* piid, const CLSID* pclsid = &CLSID_NULL>
 class CJavaBackedObject
-    : public CComObjectRootEx<CComSingleThreadModel>,
+    : public CComObjectRootEx<CComMultiThreadModel>,
       public CComCoClass<T, pclsid>,
       public IDispatchImpl<NotImplemented<Interface>, piid, &LIBID_VaNu, 1, 0>,
       public IJavaObjectImpl<T> {
  public:
   // Application: the application stored at binding, with one added reference.
   // E_INVALIDARG for a null out.
-  STDMETHOD(get_Application)(IDispatch** ppidisp) override {
+  STDMETHOD(get_Application)(IDispatch** ppidisp) noexcept override {
     return this->CopyOut(this->m_application, ppidisp);
   }
   // Creator: 0x4D535744. E_INVALIDARG for a null out.
-  STDMETHOD(get_Creator)(long* plCreator) override {
+  STDMETHOD(get_Creator)(long* plCreator) noexcept override {
     if (plCreator == nullptr) return E_INVALIDARG;
     *plCreator = kVanuCreator;
     return S_OK;
   }
 
-  // Runs while the object is still whole (CComObject's destructor calls it first), so that
-  // the host may use the object's IJavaObject while it answers GetJavaContext.
-  void FinalRelease() { this->ReleaseJavaObject(); }
+  // Runs while the object is still whole and the module still locked (CComObject's destructor
+  // calls it first), so that the host may use the object's IJavaObject while it answers
+  // GetJavaContext, and the library stays loaded while the application and parent let go.
+  void FinalRelease() noexcept {
+    this->ReleaseJavaObject();
+    this->ReleaseBinding();
+  }
 
  protected:
   // The object's dual-interface pointer: the parent that the collections and controls this

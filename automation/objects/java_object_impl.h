@@ -4,8 +4,8 @@
 //
 // The fields are null until the host sets them. The stored application and parent each own
 // the one reference that SetApplication / SetParent took: it is released when a later Set...
-// replaces the pointer and when the object is destroyed. A null pointer is neither counted
-// nor released.
+// replaces the pointer and by ReleaseBinding, which the class calls from its FinalRelease
+// (before the module is unlocked). A null pointer is neither counted nor released.
 #pragma once
 
 #include <windows.h>
@@ -20,7 +20,7 @@ template <class T>
 class IJavaObjectImpl : public IJavaObject {
  public:
   // Writes m_env and m_javaObject; E_INVALIDARG (nothing written) when either out is null.
-  STDMETHOD(GetJavaObject)(JNIEnv** env, jobject* javaObject) override {
+  STDMETHOD(GetJavaObject)(JNIEnv** env, jobject* javaObject) noexcept override {
     if (env == nullptr || javaObject == nullptr) return E_INVALIDARG;
     *env = m_env;
     *javaObject = m_javaObject;
@@ -31,7 +31,7 @@ class IJavaObjectImpl : public IJavaObject {
   // EndJavaCall returns for `env`. E_UNEXPECTED, with nothing stored, before the host is
   // known (no InitServices yet); E_INVALIDARG for a null env. A reference stored before
   // stays as it was: the host may still hold it.
-  STDMETHOD(SetJavaObject)(JNIEnv* env, jobject javaObject) override {
+  STDMETHOD(SetJavaObject)(JNIEnv* env, jobject javaObject) noexcept override {
     if (env == nullptr) return E_INVALIDARG;
     IJavaHost* host = g_javaHost;
     if (host == nullptr) return E_UNEXPECTED;
@@ -42,21 +42,24 @@ class IJavaObjectImpl : public IJavaObject {
 
   // Writes m_application with one added reference (null when unset); E_INVALIDARG for a
   // null out.
-  STDMETHOD(GetApplication)(IDispatch** application) override {
+  STDMETHOD(GetApplication)(IDispatch** application) noexcept override {
     return CopyOut(m_application, application);
   }
   // Stores `application` with one added reference and releases the one stored before; S_OK.
-  STDMETHOD(SetApplication)(IDispatch* application) override {
+  STDMETHOD(SetApplication)(IDispatch* application) noexcept override {
     return Store(application, m_application);
   }
-  STDMETHOD(GetParent)(IDispatch** parent) override { return CopyOut(m_parent, parent); }
-  STDMETHOD(SetParent)(IDispatch* parent) override { return Store(parent, m_parent); }
+  STDMETHOD(GetParent)(IDispatch** parent) noexcept override { return CopyOut(m_parent, parent); }
+  STDMETHOD(SetParent)(IDispatch* parent) noexcept override { return Store(parent, m_parent); }
 
  protected:
   IJavaObjectImpl() = default;
   IJavaObjectImpl(const IJavaObjectImpl&) = delete;
   IJavaObjectImpl& operator=(const IJavaObjectImpl&) = delete;
-  ~IJavaObjectImpl() {
+  ~IJavaObjectImpl() = default;
+
+  // Releases the stored application and parent (each once; the fields become null).
+  void ReleaseBinding() noexcept {
     Store(nullptr, m_application);
     Store(nullptr, m_parent);
   }

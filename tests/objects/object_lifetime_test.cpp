@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace vanu_test {
 namespace {
@@ -79,6 +81,41 @@ TEST_F(ObjectLifetimeTest, ABarStaysAliveWhileItsControlsCollectionIsHeld) {
   controls_.reset();
   EXPECT_EQ(S_OK, CanUnloadNow());
   EXPECT_EQ(Texts{}, JavaObjectsHeldByTheLibrary());
+}
+
+// An object lets go of its application and parent while it still locks the library, so that
+// whatever runs then (their Release) never sees DllCanUnloadNow answer S_OK with library code
+// still on the stack.
+TEST_F(ObjectLifetimeTest, TheLibraryStaysLockedWhileAnObjectLetsGoOfItsApplicationAndParent) {
+  struct Watching : TestDispatch {
+    Watching(const char* name, std::function<HRESULT()> ask) : TestDispatch(name), ask(ask) {}
+    STDMETHOD_(ULONG, Release)() override {
+      answers.push_back(ask());
+      return TestDispatch::Release();
+    }
+    std::function<HRESULT()> ask;
+    std::vector<HRESULT> answers;
+  };
+  const auto canUnloadNow = [this] { return CanUnloadNow(); };
+  Watching application("watched application", canUnloadNow);
+  Watching parent("watched parent", canUnloadNow);
+  bars_.reset();  // the fixture's own: each object below is the library's only one
+  auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
+  for (const CLSID* clsid : {&CLSID_CommandBars, &CLSID_CDocumentProperties}) {
+    ComPtr<IJavaObject> object;
+    {
+      ComPtr<IClassFactory> factory;
+      ASSERT_EQ(S_OK, getClassObject(*clsid, IID_IClassFactory, factory.put_void()));
+      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IJavaObject, object.put_void()));
+    }
+    ASSERT_EQ(S_OK, object->SetApplication(&application));
+    ASSERT_EQ(S_OK, object->SetParent(&parent));
+  }
+  ASSERT_EQ(2u, application.answers.size());
+  EXPECT_EQ((std::vector<HRESULT>{S_FALSE, S_FALSE}), application.answers);
+  EXPECT_EQ((std::vector<HRESULT>{S_FALSE, S_FALSE}), parent.answers);
+  EXPECT_EQ(1, application.refs);
+  EXPECT_EQ(1, parent.refs);
 }
 
 }  // namespace

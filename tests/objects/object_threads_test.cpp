@@ -74,5 +74,37 @@ TEST_F(ObjectThreadsTest, TwoThreadsWithTheirOwnObjectsAndEnvironmentsDoNotInter
   EXPECT_EQ(2 * kRounds, second_names);
 }
 
+// Free-threaded clients count references on one object from several threads at once, as the
+// registration ("Both") allows: no count may be lost.
+TEST_F(ObjectThreadsTest, AddRefAndReleaseOnTwoThreadsLoseNothing) {
+  MakeObjectModel();
+  ComPtr<IUnknown> properties;
+  {
+    auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(S_OK, getClassObject(CLSID_CDocumentProperties, IID_IClassFactory,
+                                   factory.put_void()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, properties.put_void()));
+  }
+  IUnknown* const objects[] = {bars_.get(), bar_.get(), controls_.get(), control_.get(),
+                               properties.get()};
+  for (IUnknown* object : objects) {
+    SCOPED_TRACE(Describe(object));
+    const ULONG before = object->AddRef();
+    object->Release();
+    auto hammer = [object] {
+      for (int i = 0; i < 200000; ++i) {
+        object->AddRef();
+        object->Release();
+      }
+    };
+    std::thread first(hammer), second(hammer);
+    first.join();
+    second.join();
+    EXPECT_EQ(before, object->AddRef()) << "the count is where it was";
+    object->Release();
+  }
+}
+
 }  // namespace
 }  // namespace vanu_test

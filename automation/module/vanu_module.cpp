@@ -4,7 +4,6 @@
 #include "vanu_typelib.h"
 
 CAppModule _Module;
-bool g_servicesStarted = false;
 
 namespace {
 // The explicit table; CDocumentProperties joins through the automatic list.
@@ -13,7 +12,7 @@ BEGIN_OBJECT_MAP(ObjectMap)
 END_OBJECT_MAP()
 }  // namespace
 
-BOOL VanuDllMain(HINSTANCE instance, DWORD reason) {
+BOOL VanuDllMain(HINSTANCE instance, DWORD reason) noexcept {
   if (reason == DLL_PROCESS_ATTACH) {
     // A failed lock marks the module (class objects then answer E_UNEXPECTED); loading
     // still succeeds.

@@ -1,5 +1,6 @@
-// The module of Vanu.dll: its module object, the service start-up state, and the steps the
-// library's entry point runs when a process loads and unloads it.
+// The module of Vanu.dll: its module object and the steps the library's entry point runs when
+// a process loads and unloads it. (Whether the services have started is whether the Java
+// method tables are complete: JavaMethodTablesComplete.)
 #pragma once
 
 #include <windows.h>
@@ -10,10 +11,7 @@
 class CAppModule : public CComModule {};
 extern CAppModule _Module;
 
-// True once an InitServices call has completed the four Java method tables.
-extern bool g_servicesStarted;
-
 // Process attach: initialises the module with the object map, `instance` and LIBID_VaNu,
 // and switches off thread notifications. Process detach: releases the explicit table's class
 // objects and shuts the module down. Every other reason does nothing. Always TRUE.
-BOOL VanuDllMain(HINSTANCE instance, DWORD reason);
+BOOL VanuDllMain(HINSTANCE instance, DWORD reason) noexcept;

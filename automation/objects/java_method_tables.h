@@ -50,9 +50,7 @@ struct CommandBarControlMethods {
 // A null `env` builds nothing, calls no host and returns false (unless the tables are
 // already complete).
 //
-// InitServices calls it while the tables are incomplete:
-//   if (!g_servicesStarted) g_servicesStarted = BuildJavaMethodTables(env);
-// Never throws.
+// InitServices calls it while the tables are incomplete, one thread at a time. Never throws.
 bool BuildJavaMethodTables(JNIEnv* env) noexcept;
 
 // True when all four table pointers are set.

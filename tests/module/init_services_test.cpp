@@ -7,6 +7,8 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,41 @@ TEST_F(InitServicesTest, AMissingMethodIsLookedForAgainByTheNextCall) {
                   rest.end()));
   EXPECT_EQ(4, jvm_.GlobalRefCount());
   EXPECT_EQ((Texts{"java/lang/NoSuchMethodError", ""}), pendingAtEnd_);
+}
+
+// The first InitServices calls of two threads at the same moment: one builds the tables, the
+// other waits for that build and keeps only its host; no class is looked up or given a global
+// reference twice. Each round starts from a freshly loaded library.
+TEST_F(InitServicesTest, TwoThreadsStartingAtOnceBuildTheTablesOnce) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    FreeLibrary(module_);
+    module_ = LoadLibraryW(vanu_test::VanuDllPathBesideProgram().c_str());
+    ASSERT_NE(nullptr, module_);
+    initServices_ = ExportOf<InitServicesFn>(module_, "InitServices");
+    canUnloadNow_ = ExportOf<DllCanUnloadNowFn>(module_, "DllCanUnloadNow");
+    FakeJvm jvm;
+    jvm.DeclareCommandBarInterfaces();
+    FakeJavaHost hosts[2];
+    JNIEnv* envs[2] = {jvm.NewEnv(), jvm.NewEnv()};
+    std::atomic<int> ready{0};
+    auto start = [&](int which) {
+      hosts[which].UseEnvOnThisThread(envs[which]);
+      ++ready;
+      while (ready.load() < 2) {
+      }
+      initServices_(&hosts[which], envs[which]);
+    };
+    std::thread first(start, 0), second(start, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(4u, jvm.CallTexts("FindClass").size());
+    EXPECT_EQ(4, jvm.GlobalRefCount()) << "one global reference per class";
+    EXPECT_EQ(1, hosts[0].CountOf(FakeJavaHost::Op::EndJavaCall) +
+                     hosts[1].CountOf(FakeJavaHost::Op::EndJavaCall))
+        << "the builder hands its environment back; the other thread makes no host call";
+    EXPECT_EQ(Texts{}, jvm.Problems());
+  }
 }
 
 }  // namespace

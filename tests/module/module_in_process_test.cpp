@@ -315,7 +315,6 @@ TEST_F(ModuleInProcessTest, AResultObjectWithoutMemoryIsNeitherBoundNorHandedOut
   EXPECT_EQ(S_OK, DllCanUnloadNow());
   // This process's other tests know no host and no tables.
   g_javaHost = nullptr;
-  g_servicesStarted = false;
   ForgetJavaMethodTablesForTesting();
 }
 

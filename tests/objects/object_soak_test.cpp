@@ -48,7 +48,7 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
   JNIEnv* env = jvm.NewEnv();
   LeanHost::UseOnThisThread(env);
   InitServices(&host, env);
-  ASSERT_TRUE(g_servicesStarted);
+  ASSERT_TRUE(JavaMethodTablesComplete());
 
   TestDispatch application("application"), parent("parent");
   ComPtr<_CommandBars> bars;

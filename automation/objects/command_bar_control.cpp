@@ -32,10 +32,35 @@ STDMETHODIMP CCommandBarControl::get_Index(int* pi) noexcept {
   return CallJava(&CommandBarControlMethods::getIndex).ForInt(pi);
 }
 
-// Parent: the parent stored at binding, with one added reference: the bar the control was
-// found on or added to, or, for a control from CommandBars, the parent of CommandBars.
+// Parent: the bar the control was found on or added to, with one added reference. The stored
+// parent is handed out as a CommandBar only when it is one (a control from CommandBars has
+// CommandBars' parent, which may be any object): otherwise null, with S_OK.
 STDMETHODIMP CCommandBarControl::get_Parent(CommandBar** ppcb) noexcept {
-  return CopyOut(m_parent, reinterpret_cast<IDispatch**>(ppcb));
+  if (ppcb == nullptr) return E_INVALIDARG;
+  *ppcb = nullptr;
+  if (m_parent != nullptr &&
+      FAILED(m_parent->QueryInterface(IID_CommandBar, reinterpret_cast<void**>(ppcb)))) {
+    *ppcb = nullptr;
+  }
+  return S_OK;
+}
+
+// The dispatch identifier of CommandBarControl.Parent in the type library.
+constexpr DISPID kParentDispid = 0x6004001C;
+
+STDMETHODIMP CCommandBarControl::Invoke(DISPID dispidMember, REFIID riid, LCID lcid, WORD wFlags,
+                                        DISPPARAMS* pdispparams, VARIANT* pvarResult,
+                                        EXCEPINFO* pexcepinfo, UINT* puArgErr) noexcept {
+  const bool parentRead = dispidMember == kParentDispid && (wFlags & DISPATCH_PROPERTYGET) != 0 &&
+                          (pdispparams == nullptr || pdispparams->cArgs == 0);
+  if (!parentRead) {
+    return CJavaBackedObject::Invoke(dispidMember, riid, lcid, wFlags, pdispparams, pvarResult,
+                                     pexcepinfo, puArgErr);
+  }
+  if (pvarResult == nullptr) return S_OK;
+  VariantInit(pvarResult);
+  V_VT(pvarResult) = VT_DISPATCH;
+  return CopyOut(m_parent, &V_DISPATCH(pvarResult));
 }
 
 // Visible (read): Java "getVisible".

@@ -22,6 +22,12 @@ class CCommandBarControl
   STDMETHOD(Execute)() noexcept override;
   STDMETHOD(get_Index)(int* pi) noexcept override;
   STDMETHOD(get_Parent)(CommandBar** ppcb) noexcept override;
+  // Late-bound Parent gives the stored parent as it is (for a control from CommandBars, the
+  // object the host made CommandBars' parent); every other call goes through the type
+  // information.
+  STDMETHOD(Invoke)(DISPID dispidMember, REFIID riid, LCID lcid, WORD wFlags,
+                    DISPPARAMS* pdispparams, VARIANT* pvarResult, EXCEPINFO* pexcepinfo,
+                    UINT* puArgErr) noexcept override;
   STDMETHOD(get_Visible)(VARIANT_BOOL* pvarfVisible) noexcept override;
   STDMETHOD(put_Visible)(VARIANT_BOOL Visible) noexcept override;
 };

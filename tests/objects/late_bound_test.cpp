@@ -231,5 +231,47 @@ TEST_F(LateBoundTest, NewEnumAskedForAsPropertyOrMethodGivesAnEnumerator) {
   EXPECT_EQ(Texts{}, JavaCalls()) << "no item is asked for before Next";
 }
 
+// A control's Parent: early-bound it is a CommandBar or nothing (a control found through
+// CommandBars has CommandBars' parent, which is no bar); late-bound it is the stored parent,
+// whatever it is.
+TEST_F(LateBoundTest, AControlsParentIsABarEarlyBoundAndTheStoredParentLateBound) {
+  MakeObjectModel();
+  Answer(kJavaBars, "FindControl", AnswersObject(kJavaControl));
+  ComPtr<CommandBarControl> found;
+  ASSERT_EQ(kEndResult,
+            bars_->FindControl(Missing(), Missing(), Missing(), Missing(), found.put()));
+  const struct {
+    const char* name;
+    CommandBarControl* control;
+    IUnknown* earlyBound;  // what get_Parent gives
+    IUnknown* lateBound;   // what Invoke of Parent gives
+  } rows[] = {
+      {"a control of the bar", control_.get(), bar_.get(), bar_.get()},
+      {"a control found through CommandBars", found.get(), nullptr,
+       static_cast<IDispatch*>(&parent_)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    CommandBar* early = Sentinel<CommandBar>();
+    EXPECT_EQ(S_OK, row.control->get_Parent(&early));
+    EXPECT_EQ(ObjectModelTest::Describe(row.earlyBound), ObjectModelTest::Describe(early));
+    if (early != nullptr && early != Sentinel<CommandBar>()) early->Release();
+
+    LPOLESTR name = const_cast<LPOLESTR>(L"Parent");
+    DISPID id = 0;
+    ASSERT_EQ(S_OK, row.control->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+    DISPPARAMS none = {nullptr, nullptr, 0, 0};
+    VARIANT result;
+    VariantInit(&result);
+    ASSERT_EQ(S_OK, row.control->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result,
+                                        nullptr, nullptr));
+    ASSERT_EQ(VT_DISPATCH, V_VT(&result));
+    EXPECT_EQ(ObjectModelTest::Describe(row.lateBound),
+              ObjectModelTest::Describe(V_DISPATCH(&result)));
+    VariantClear(&result);
+  }
+  EXPECT_EQ(E_INVALIDARG, control_->get_Parent(nullptr));
+}
+
 }  // namespace
 }  // namespace vanu_test

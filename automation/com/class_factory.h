@@ -23,7 +23,7 @@ class CComCreator {
   // E_POINTER for a null ppv; otherwise *ppv is written: the new object's `riid` interface
   // (the one reference the caller receives), or null with E_OUTOFMEMORY, the construction's
   // failure or the QueryInterface result, after which the new object is destroyed.
-  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) {
+  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) noexcept {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     T* p = new (std::nothrow) T(pv);
@@ -42,7 +42,7 @@ class CComCreator {
 template <class T1, class T2>
 class CComCreator2 {
  public:
-  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) {
+  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) noexcept {
     return pv == nullptr ? T1::CreateInstance(nullptr, riid, ppv)
                          : T2::CreateInstance(pv, riid, ppv);
   }
@@ -57,7 +57,7 @@ class CComClassFactory : public IClassFactory,
 
   // E_POINTER for a null ppv; CLASS_E_NOAGGREGATION for an outer object with any interface
   // but IUnknown; otherwise the creator's result. *ppv is null on every failure.
-  STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** ppv) override {
+  STDMETHOD(CreateInstance)(IUnknown* outer, REFIID riid, void** ppv) noexcept override {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     if (outer != nullptr && !IsEqualIID(riid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
@@ -65,7 +65,7 @@ class CComClassFactory : public IClassFactory,
     return m_pfnCreateInstance(outer, riid, ppv);
   }
   // Locks (TRUE) or unlocks (FALSE) the module; always S_OK.
-  STDMETHOD(LockServer)(BOOL lock) override {
+  STDMETHOD(LockServer)(BOOL lock) noexcept override {
     if (lock) {
       _pAtlModule->Lock();
     } else {
@@ -85,7 +85,7 @@ class CComClassFactory : public IClassFactory,
 // creator of the class. Results as CComCreator.
 class CComClassFactoryCreator {
  public:
-  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) {
+  static HRESULT WINAPI CreateInstance(void* pv, REFIID riid, void** ppv) noexcept {
     if (ppv == nullptr) return E_POINTER;
     *ppv = nullptr;
     typedef CComObjectCached<CComClassFactory> Factory;

@@ -53,22 +53,22 @@ class IDispatchImpl : public T {
   typedef CComTypeInfoHolder _tihclass;
 
   // E_POINTER for a null pctinfo; otherwise 1.
-  STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) override {
+  STDMETHOD(GetTypeInfoCount)(UINT* pctinfo) noexcept override {
     if (pctinfo == nullptr) return E_POINTER;
     *pctinfo = 1;
     return S_OK;
   }
   // DISP_E_BADINDEX for any index but 0; E_POINTER for a null pptinfo.
-  STDMETHOD(GetTypeInfo)(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) override {
+  STDMETHOD(GetTypeInfo)(UINT itinfo, LCID lcid, ITypeInfo** pptinfo) noexcept override {
     return _tih.GetTypeInfo(itinfo, lcid, pptinfo);
   }
   STDMETHOD(GetIDsOfNames)(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
-                           DISPID* rgdispid) override {
+                           DISPID* rgdispid) noexcept override {
     return _tih.GetIDsOfNames(riid, rgszNames, cNames, lcid, rgdispid);
   }
   STDMETHOD(Invoke)(DISPID dispidMember, REFIID riid, LCID lcid, WORD wFlags,
                     DISPPARAMS* pdispparams, VARIANT* pvarResult, EXCEPINFO* pexcepinfo,
-                    UINT* puArgErr) override {
+                    UINT* puArgErr) noexcept override {
     return _tih.Invoke(static_cast<IDispatch*>(static_cast<T*>(this)), dispidMember, riid,
                        lcid, wFlags, pdispparams, pvarResult, pexcepinfo, puArgErr);
   }

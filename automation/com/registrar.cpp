@@ -6,6 +6,7 @@
 #include "wide_text.h"
 #include "registry_script.h"
 #include "registry_script_applier.h"
+#include "scoped_registry_key.h"
 
 namespace {
 
@@ -71,6 +72,12 @@ HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool regis
   const RegistryScriptParseResult parsed = ParseRegistryScript(
       text, {{u"Module", quotedPath}, {u"Module_Raw", quotedPath}, {u"APPID", u""}});
   if (!parsed.ok()) return DISP_E_EXCEPTION;
-  return registering ? RegisterRegistryScript(parsed.script, HKEY_CLASSES_ROOT)
-                     : UnregisterRegistryScript(parsed.script, HKEY_CLASSES_ROOT);
+  // The machine's classes key itself, not the merged HKEY_CLASSES_ROOT view, which writes into
+  // a per-user key of the same name wherever one exists.
+  ScopedRegistryKey machineClasses;
+  const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0,
+                                    KEY_READ | KEY_WRITE, machineClasses.put());
+  if (opened != ERROR_SUCCESS) return HRESULT_FROM_WIN32(opened);
+  return registering ? RegisterRegistryScript(parsed.script, machineClasses.get())
+                     : UnregisterRegistryScript(parsed.script, machineClasses.get());
 }

@@ -3,7 +3,9 @@
 //   %MODULE%, %MODULE_RAW%  the module file's full path, every single quote doubled (the
 //                           scripts put it in quotes, where the parser undoes the doubling);
 //   %APPID%                 the empty text.
-// Registration is always per machine: the scripts' HKCR is HKEY_CLASSES_ROOT.
+// Registration is always per machine: the scripts' HKCR is HKEY_LOCAL_MACHINE\Software\Classes,
+// opened as such (never the merged HKEY_CLASSES_ROOT view, which would write into a per-user
+// key of the same name).
 #pragma once
 
 #include <windows.h>
@@ -17,5 +19,6 @@
 //   HRESULT;
 // - the replacements and the parse: an unknown replacement, a syntax error or a name or
 //   value beyond the registry's limits gives DISP_E_EXCEPTION, with nothing written;
-// - the registry (registry_script_applier.h): S_OK or the first registry error.
+// - the machine's classes key opened for reading and writing, then the registry
+//   (registry_script_applier.h): S_OK or the first registry error.
 HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool registering);

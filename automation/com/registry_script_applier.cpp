@@ -23,10 +23,33 @@ LONG SetString(HKEY key, const wchar_t* name, const std::u16string& data) {
                         static_cast<DWORD>((data.size() + 1) * sizeof(char16_t)));
 }
 
+// Opens `name` below `parent` itself, for reading, writing and deleting: a symbolic link is
+// opened as the link, never followed.
+LONG OpenKeyItself(HKEY parent, const wchar_t* name, ScopedRegistryKey* key) {
+  return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, KEY_READ | KEY_WRITE | DELETE,
+                       key->put());
+}
+
+// Deletes the key `key` was opened on (a link deletes the link). The platform's NtDeleteKey,
+// which works on the handle: deleting by name would follow a link to its target.
+LONG DeleteOpenKey(HKEY key) {
+  typedef LONG(NTAPI * NtDeleteKeyFn)(HANDLE);
+  typedef ULONG(NTAPI * RtlNtStatusToDosErrorFn)(LONG);
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const auto deleteKey = reinterpret_cast<NtDeleteKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "NtDeleteKey")));
+  const auto toDosError = reinterpret_cast<RtlNtStatusToDosErrorFn>(
+      reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+  if (deleteKey == nullptr || toDosError == nullptr) return ERROR_CALL_NOT_IMPLEMENTED;
+  const LONG status = deleteKey(key);
+  return status >= 0 ? ERROR_SUCCESS : static_cast<LONG>(toDosError(status));
+}
+
 // Deletes `name` below `parent` with its whole subtree; ERROR_SUCCESS also when it is missing.
+// A symbolic link in the tree is deleted as the link: what it points to stays.
 LONG DeleteTree(HKEY parent, const wchar_t* name) {
   ScopedRegistryKey key;
-  LONG rc = RegOpenKeyExW(parent, name, 0, KEY_READ | KEY_WRITE, key.put());
+  LONG rc = OpenKeyItself(parent, name, &key);
   if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
   // Names first, deletions after: enumeration indexes shift as subkeys go.
@@ -43,8 +66,7 @@ LONG DeleteTree(HKEY parent, const wchar_t* name) {
     rc = DeleteTree(key.get(), Wide(child));
     if (rc != ERROR_SUCCESS) return rc;
   }
-  key.reset();
-  rc = RegDeleteKeyW(parent, name);
+  rc = DeleteOpenKey(key.get());
   return rc == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : rc;
 }
 
@@ -81,7 +103,7 @@ void Remember(LONG* first, LONG rc) {
 LONG UnregisterKey(HKEY parent, const RegistryScriptKey& entry) {
   const wchar_t* name = Wide(entry.name);
   ScopedRegistryKey key;
-  LONG rc = RegOpenKeyExW(parent, name, 0, KEY_READ | KEY_WRITE, key.put());
+  LONG rc = OpenKeyItself(parent, name, &key);
   if (rc == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
   if (rc != ERROR_SUCCESS) return rc;
   LONG first = ERROR_SUCCESS;
@@ -95,11 +117,10 @@ LONG UnregisterKey(HKEY parent, const RegistryScriptKey& entry) {
   DWORD subkeys = 0;
   rc = RegQueryInfoKeyW(key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr,
                         nullptr, nullptr, nullptr, nullptr);
-  key.reset();
   if (rc != ERROR_SUCCESS) {
     Remember(&first, rc);
   } else if (subkeys == 0) {
-    Remember(&first, RegDeleteKeyW(parent, name));
+    Remember(&first, DeleteOpenKey(key.get()));
   }
   return first;
 }

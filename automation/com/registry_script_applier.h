@@ -1,5 +1,7 @@
 // Applies a parsed registration script (registry_script.h) to the registry, for
-// registration or for unregistration, below a given HKEY_CLASSES_ROOT.
+// registration or for unregistration, below a given classes key (the machine's
+// Software\Classes). Keys are opened and deleted as themselves: a symbolic link among the keys
+// a deletion reaches is deleted as the link, never followed to what it points to.
 //
 // Registration, for each root block in turn: each key is created or opened and its default
 // and named values are set (a default value is written whether the key is new or not); a

@@ -54,7 +54,7 @@ def main():
     for name in names:
         lines += ["", "template <>", f"class NotImplemented<{name}> : public {name} {{", " public:"]
         for method, types in interface_members(header, name):
-            lines.append(f"  HRESULT STDMETHODCALLTYPE {method}({', '.join(types)}) override {{ return S_OK; }}")
+            lines.append(f"  HRESULT STDMETHODCALLTYPE {method}({', '.join(types)}) noexcept override {{ return S_OK; }}")
         lines.append("};")
     with open(output_path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")

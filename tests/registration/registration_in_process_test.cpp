@@ -10,10 +10,12 @@
 #include <oleauto.h>
 
 #include <algorithm>
+#include <cwctype>
 #include <string>
 #include <vector>
 
 #include "refused_key_creation.h"
+#include "registry_script_applier.h"
 #include "registration_test_support.h"
 #include "vanu_typelib.h"
 #include "typelib_registration.h"
@@ -215,6 +217,105 @@ TEST_F(RegistrationInProcessTest, BothTargetsRegisterSideBySideAndGoOneByOne) {
   EXPECT_EQ(S_OK, UnregisterTypeLibraryOf(i686));
   EXPECT_EQ(L"", registration_test::RegisteredTypeLibraryPath(SYS_WIN32));
   EXPECT_FALSE(AnyVanuKeyExists());
+}
+
+// The name the registry gives an open key ("\\REGISTRY\\MACHINE\\SOFTWARE\\Classes"), or "" for a
+// predefined root such as HKEY_CLASSES_ROOT, which is no open key.
+std::wstring KeyName(HKEY key) {
+  typedef LONG(NTAPI * NtQueryKeyFn)(HANDLE, int, void*, ULONG, ULONG*);
+  const auto query = reinterpret_cast<NtQueryKeyFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryKey")));
+  alignas(ULONG) BYTE buffer[2048] = {};
+  ULONG size = 0;
+  constexpr int kKeyNameInformation = 3;
+  if (query == nullptr || query(key, kKeyNameInformation, buffer, sizeof buffer, &size) < 0)
+    return L"";
+  const ULONG length = *reinterpret_cast<ULONG*>(buffer);
+  return std::wstring(reinterpret_cast<const wchar_t*>(buffer + sizeof(ULONG)),
+                      length / sizeof(wchar_t));
+}
+
+std::wstring Upper(std::wstring text) {
+  for (wchar_t& c : text) c = static_cast<wchar_t>(towupper(c));
+  return text;
+}
+
+// Registration writes the machine's classes key itself: a per-user key of the same name, into
+// which the merged HKEY_CLASSES_ROOT view writes on Windows, stays as it was.
+TEST_F(RegistrationInProcessTest, RegistrationWritesTheMachinesClassesKeyAndNoPerUserKey) {
+  static std::vector<std::wstring> parents;
+  parents.clear();
+  const RegistryKeyCreator previous = SetRegistryKeyCreator([](HKEY parent, const wchar_t* name,
+                                                               HKEY* key) -> LONG {
+    parents.push_back(KeyName(parent));
+    return RegCreateKeyExW(parent, name, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, key,
+                           nullptr);
+  });
+  const std::wstring perUser = std::wstring(L"Software\\Classes\\CLSID\\") +
+                               registration_test::kCommandBarsClsid;
+  ASSERT_TRUE(registration_test::CreateRegistryTree(HKEY_CURRENT_USER, perUser,
+                                                    {". = \"per-user\""}));
+  DllRegisterServer();  // ends at the type library, which this program does not carry
+  SetRegistryKeyCreator(previous);
+  ASSERT_FALSE(parents.empty());
+  EXPECT_EQ(L"\\REGISTRY\\MACHINE\\SOFTWARE\\CLASSES", Upper(parents[0]))
+      << "the first key is made below the machine's own classes key";
+  EXPECT_EQ(std::vector<std::string>{". = \"per-user\""},
+            RegistryTree(HKEY_CURRENT_USER, perUser));
+  EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, L"Software\\Classes\\CLSID\\" +
+                                                        std::wstring(registration_test::kCommandBarsClsid) +
+                                                        L"\\InprocServer32"));
+  registration_test::DeleteRegistryTree(HKEY_CURRENT_USER, perUser);
+}
+
+// A symbolic registry link among the keys that registration deletes (a ForceRemove key's
+// subtree) or that unregistration removes (a key a script names) is removed as the link: the
+// key it points to keeps everything.
+TEST_F(RegistrationInProcessTest, ALinkIsRemovedAsTheLinkAndWhatItPointsToStays) {
+  const std::wstring target = L"Software\\VanuTest.LinkTarget";
+  const std::vector<std::string> targetTree = {".", ". : ThreadingModel = \"kept\"",
+                                               ".\\Keep = \"kept\""};
+  const std::wstring classKey =
+      std::wstring(L"CLSID\\") + registration_test::kCommandBarsClsid;
+  const struct {
+    const char* name;
+    const wchar_t* link;  // below the class key
+    bool unregister;      // false: register again (the class key is ForceRemove)
+  } rows[] = {
+      {"a link inside a ForceRemove key registered again", L"Planted", false},
+      {"a link in place of a key the script names, unregistered", L"InprocServer32", true},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    registration_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, target);
+    ASSERT_TRUE(registration_test::CreateRegistryTree(HKEY_LOCAL_MACHINE, target, targetTree));
+    DllRegisterServer();
+    const std::wstring linkPath = classKey + L"\\" + row.link;
+    registration_test::DeleteRegistryTree(HKEY_CLASSES_ROOT, linkPath);
+    HKEY link = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegCreateKeyExW(HKEY_CLASSES_ROOT, linkPath.c_str(), 0, nullptr,
+                              REG_OPTION_CREATE_LINK, KEY_ALL_ACCESS | KEY_CREATE_LINK, nullptr,
+                              &link, nullptr));
+    const std::wstring to = L"\\REGISTRY\\MACHINE\\" + target;
+    const LONG linked = RegSetValueExW(link, L"SymbolicLinkValue", 0, REG_LINK,
+                                       reinterpret_cast<const BYTE*>(to.data()),
+                                       static_cast<DWORD>(to.size() * sizeof(wchar_t)));
+    RegCloseKey(link);
+    ASSERT_EQ(ERROR_SUCCESS, linked);
+    ASSERT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, linkPath + L"\\Keep"))
+        << "the link leads to the target";
+
+    if (row.unregister) {
+      DllUnregisterServer();
+    } else {
+      DllRegisterServer();
+    }
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, linkPath + L"\\Keep")) << "the link is gone";
+    EXPECT_EQ(targetTree, RegistryTree(HKEY_LOCAL_MACHINE, target));
+    Clean();
+  }
+  registration_test::DeleteRegistryTree(HKEY_LOCAL_MACHINE, target);
 }
 
 }  // namespace

@@ -196,6 +196,9 @@ class Parser {
     if (isKey && token_.text.find(u'\\') != std::u16string::npos) {
       return Fail(RegistryScriptError::kBackslashInKeyName, token_.offset);
     }
+    if (token_.text.find(u'\0') != std::u16string::npos) {
+      return Fail(RegistryScriptError::kNulCharacter, token_.offset);
+    }
     name = std::move(token_.text);
     return Advance();
   }
@@ -209,6 +212,9 @@ class Parser {
     if (token_.kind != TokenKind::kQuoted) return Fail(RegistryScriptError::kSyntax, token_.offset);
     if (token_.text.size() > kMaxRegistryValueDataLength) {
       return Fail(RegistryScriptError::kValueDataTooLong, token_.offset);
+    }
+    if (token_.text.find(u'\0') != std::u16string::npos) {
+      return Fail(RegistryScriptError::kNulCharacter, token_.offset);
     }
     data = std::move(token_.text);
     return Advance();

@@ -46,6 +46,8 @@
 // nest at most 512 deep (root keys included). Value data, which the registry limits only by
 // memory, is held to 32,767 characters, the longest path the platform's Unicode functions
 // accept, which is more than any registration value needs. Characters are UTF-16 code units.
+// No name and no value data may hold U+0000: the registry's functions take terminated text, so
+// a name would silently name another key and data would be cut short.
 #pragma once
 
 #include <cstddef>
@@ -103,6 +105,7 @@ enum class RegistryScriptError {
   kValueNameTooLong,
   kValueDataTooLong,
   kTooDeep,
+  kNulCharacter,         // U+0000 in a name or in value data (Windows would cut the text there)
 };
 
 struct RegistryScriptParseResult {

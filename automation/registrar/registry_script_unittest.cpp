@@ -106,6 +106,31 @@ TEST(RegistryScriptTest, RejectsWhatTheGrammarDoesNotAllow) {
   }
 }
 
+// U+0000 would cut a name or value short in the registry's terminated text: refused anywhere,
+// also where a replacement brings it in.
+TEST(RegistryScriptTest, RefusesNulCharactersInNamesAndData) {
+  using E = RegistryScriptError;
+  const std::u16string nul(1, u'\0');
+  const struct {
+    std::u16string text;
+    std::size_t offset;
+  } rows[] = {
+      {u"HKCR { A" + nul + u"B }", 7},
+      {u"HKCR { 'A" + nul + u"' = s 'x' }", 7},
+      {u"HKCR { A { val 'v" + nul + u"' = s 'x' } }", 15},
+      {u"HKCR { A = s 'x" + nul + u"y' }", 13},
+      {u"HKCR { A { val v = s '" + nul + u"' } }", 21},
+      {u"HKCR { A = s '%NUL%' }", 13},
+  };
+  const std::vector<RegistryScriptReplacement> replacements = {{u"NUL", u"a" + nul}};
+  for (std::size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+    const RegistryScriptParseResult result = ParseRegistryScript(rows[i].text, replacements);
+    EXPECT_EQ(E::kNulCharacter, result.error) << "row " << i;
+    EXPECT_EQ(rows[i].offset, result.offset) << "row " << i;
+    EXPECT_TRUE(result.script.classesRootBlocks.empty()) << "row " << i;
+  }
+}
+
 TEST(RegistryScriptTest, ReplacesPercentNamesBeforeParsing) {
   const struct {
     const char* data;  // the quoted default value of a key, before replacement

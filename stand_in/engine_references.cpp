@@ -5,7 +5,7 @@
 #include <vector>
 
 // The engine's side of one Vanu object: every call passes through to the object.
-class EngineReferences::Forwarder : public IDispatch, public IEnumVARIANT {
+class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT {
  public:
   // Takes over one reference to each of `identity`, `dispatch` (may be null) and
   // `enumerator` (may be null); its own count starts at 1, for the caller.

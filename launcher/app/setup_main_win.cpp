@@ -1,6 +1,8 @@
-// Entry point of setup.exe: the one application object, run by the framework's entry.
+// Entry point of setup.exe: DLLs from the system folder only, then the one application object,
+// run by the framework's entry.
 #include <windows.h>
 
+#include "app/dll_search_win.h"
 #include "app/setup_app_win.h"
 
 namespace {
@@ -9,6 +11,7 @@ SetupApp theApp;
 
 SetupApp& TheSetupApp() { return theApp; }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int show) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLineTail, int show) noexcept {
+  RestrictDllSearchToSystemFolder();
   return AfxWinMain(instance, commandLineTail, show);
 }

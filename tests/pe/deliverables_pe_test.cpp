@@ -118,6 +118,27 @@ std::string Utf16(const std::string& ascii) {
   return out;
 }
 
+// Its manifest (type 24, resource 1, the one the loader reads for a program) asks for an
+// administrator and nothing else: requestedExecutionLevel requireAdministrator, and neither
+// supported-system entries nor dependencies, which would change what the launcher's version
+// and window checks see.
+TEST(DeliverablesPeTest, SetupAsksToRunAsAnAdministratorAndForNothingElse) {
+  const PeImage image = Load("setup.exe");
+  const PeResource* manifest = FindResource(image, "#24", "#1");
+  ASSERT_NE(nullptr, manifest);
+  const std::string xml(manifest->data.begin(), manifest->data.end());
+  const std::string element = "<requestedExecutionLevel level=\"requireAdministrator\" uiAccess=\"false\"/>";
+  const std::size_t at = xml.find(element);
+  EXPECT_NE(std::string::npos, at) << xml;
+  EXPECT_EQ(at, xml.rfind("<requestedExecutionLevel")) << "exactly one such element";
+  for (const char* absent : {"<dependency", "<compatibility", "supportedOS", "<application"}) {
+    EXPECT_EQ(std::string::npos, xml.find(absent)) << absent;
+  }
+  int manifests = 0;
+  for (const PeResource& r : image.resources) manifests += r.type == "#24";
+  EXPECT_EQ(1, manifests);
+}
+
 TEST(DeliverablesPeTest, VanuCarriesItsTypeLibraryVersionStringAndManifest) {
   const PeImage image = Load("Vanu.dll");
   const PeResource* typelib = FindResource(image, "TYPELIB", "#1");

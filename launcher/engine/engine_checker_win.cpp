@@ -1,7 +1,11 @@
 #include "engine/engine_checker_win.h"
 
+#include <utility>
+#include <vector>
+
 #include "app/message_box_win.h"
 #include "app/trace_dialog_win.h"
+#include "engine/engine_file_verdict.h"
 #include "framework/scoped_handles_win.h"
 #include "launch/program_launch_win.h"
 #include "records/file_exists_win.h"
@@ -11,6 +15,28 @@ namespace {
 
 constexpr char kCurrentVersionKey[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
 constexpr int kKernelIndex = 2;  // IKernel.exe: in use while the engine runs, any size
+
+// Marks the file `file` was opened on for deletion, which happens when the handle closes:
+// exactly that file, whatever lies at its path meanwhile. The system's NtSetInformationFile
+// (on every system of the NT family, where the engine check runs). False on failure, for
+// example for a read-only file.
+bool DeleteThroughHandle(HANDLE file) {
+  struct IoStatusBlock {
+    union {
+      LONG status;
+      void* pointer;
+    };
+    ULONG_PTR information;
+  };
+  typedef LONG(NTAPI * NtSetInformationFileFn)(HANDLE, IoStatusBlock*, void*, ULONG, int);
+  constexpr int kFileDispositionInformation = 13;
+  const auto setInformation = reinterpret_cast<NtSetInformationFileFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtSetInformationFile")));
+  if (setInformation == nullptr) return false;
+  IoStatusBlock io = {};
+  BOOLEAN deleteFile = TRUE;
+  return setInformation(file, &io, &deleteFile, sizeof deleteFile, kFileDispositionInformation) >= 0;
+}
 
 // The registrations, in the order they run.
 constexpr const char* kRegistrations[] = {"/s oleaut32.dll", "/s shdocvw.dll",
@@ -34,6 +60,7 @@ BOOL EngineChecker::Init() {
     WriteTrace("GetSystemDir = FALSE");
     return FALSE;
   }
+  this->systemDir = systemDir;
   regsvr32Path = systemDir + "\\regsvr32.exe";
   return TRUE;
 }
@@ -65,7 +92,9 @@ CString EngineChecker::GetSystemDir() {
 BOOL EngineChecker::RepairDlls() {
   BOOL allRan = TRUE;
   for (const char* registration : kRegistrations) {
-    if (!ShellLaunch(regsvr32Path, registration, false, true)) allRan = FALSE;
+    // The system folder is its current folder: the medium's folder (the launcher's) would be
+    // searched for what regsvr32 loads by name.
+    if (!ShellLaunch(regsvr32Path, registration, false, true, systemDir)) allRan = FALSE;
   }
   return allRan;
 }
@@ -80,15 +109,24 @@ BOOL EngineChecker::CheckEngineLock() {
 }
 
 BOOL EngineChecker::CheckEngineDamage() {
-  BOOL damaged = FALSE;
+  std::vector<ScopedFileHandle> toDelete;
   for (int i = 0; i < kEngineFileCount; ++i) {
     if (i == kKernelIndex) continue;
-    LARGE_INTEGER size = {};
-    {
-      const ScopedFileHandle file = OpenForReading(engineFiles[i], 0);
-      if (!file.IsValid() || !GetFileSizeEx(file.get(), &size)) continue;
+    ScopedFileHandle file(CreateFileA(engineFiles[i], GENERIC_READ | DELETE, 0, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info = {};
+    if (!file.IsValid() || !GetFileInformationByHandle(file.get(), &info)) continue;
+    const bool reparsePoint = (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    const long long size =
+        static_cast<long long>((static_cast<unsigned long long>(info.nFileSizeHigh) << 32) |
+                               info.nFileSizeLow);
+    if (JudgeEngineFile(reparsePoint, size, kExpectedSizes[i]) == EngineFileVerdict::kDelete) {
+      toDelete.push_back(std::move(file));
     }
-    if (size.QuadPart != kExpectedSizes[i] && !DeleteFileA(engineFiles[i])) damaged = TRUE;
+  }
+  BOOL damaged = FALSE;
+  for (const ScopedFileHandle& file : toDelete) {
+    if (!DeleteThroughHandle(file.get())) damaged = TRUE;
   }
   return damaged;
 }

@@ -45,7 +45,7 @@ class EngineChecker {
   CString GetSystemDir();
 
   // Runs regsvr32 with each of the four registrations, one after the other, waiting for
-  // each; all four always run. TRUE when every run was started and waited for (regsvr32's
+  // each, with the system folder as its current folder; all four always run. TRUE when every run was started and waited for (regsvr32's
   // own exit code plays no part).
   BOOL RepairDlls();
 
@@ -55,8 +55,11 @@ class EngineChecker {
   BOOL CheckEngineLock();
 
   // Deletes every engine file (but IKernel.exe) that can be opened exclusively and whose
-  // size is not the expected one. TRUE when such a deletion failed. Files that are missing
-  // or open elsewhere are skipped.
+  // size is not the expected one (JudgeEngineFile): first every file is opened, as itself
+  // (a reparse point is not followed) and without sharing, and judged by what that handle
+  // reports; then the files to go are deleted through those same handles, so that nothing
+  // can be put in a file's place between the look and the deletion. TRUE when such a
+  // deletion failed. Files that are missing or open elsewhere, and reparse points, are left.
   BOOL CheckEngineDamage();
 
   // Appends a line to the trace window in trace mode, when this checker has been given it.
@@ -65,6 +68,7 @@ class EngineChecker {
   TraceDialog* traceDialogPtr = nullptr;  // set in trace mode
   CString commonFilesDir;
   CString engineDir;
+  CString systemDir;
   CString regsvr32Path;
   CString engineFiles[kEngineFileCount];
 };

@@ -41,23 +41,36 @@ void StartFollowUpProgram(InstallDirSource installDir, DWORD installerId) {
 
 }  // namespace
 
-bool ShellLaunch(const CString& program, const CString& parameters, bool showErrors, bool wait) {
+bool ShellStart(const CString& program, const CString& parameters, bool showErrors,
+                const char* directory, ScopedHandle* process) {
   SHELLEXECUTEINFOA info = {};
   info.cbSize = sizeof info;  // 60 bytes in the 32-bit build
   info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
   info.lpFile = program;
   info.lpParameters = parameters;
+  info.lpDirectory = directory;
   info.nShow = SW_SHOW;
   if (!ShellExecuteExA(&info)) {
     if (showErrors) ShowMessageBox("shell execute failed!", "error", MB_ICONERROR);
     return false;
   }
-  const ScopedHandle process(info.hProcess);  // none when the shell started no process
-  if (wait && process.IsValid() && WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
+  process->Reset(info.hProcess);  // none when the shell started no process
+  return true;
+}
+
+bool WaitForProgram(const ScopedHandle& process, bool showErrors) {
+  if (process.IsValid() && WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) {
     if (showErrors) ShowMessageBox("wait failed!", "error", MB_ICONERROR);
     return false;
   }
   return true;
+}
+
+bool ShellLaunch(const CString& program, const CString& parameters, bool showErrors, bool wait,
+                 const char* directory) {
+  ScopedHandle process;
+  if (!ShellStart(program, parameters, showErrors, directory, &process)) return false;
+  return !wait || WaitForProgram(process, showErrors);
 }
 
 bool LaunchWithCompletionPipe(const CString& program, const CString& commandLine,

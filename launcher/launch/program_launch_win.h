@@ -2,16 +2,28 @@
 #pragma once
 
 #include "framework/cstring.h"
+#include "framework/scoped_handles_win.h"
 
 // The pipe on which the installer reports that it has copied its files.
 constexpr const char kCompletionPipeName[] = "\\\\.\\PIPE\\COPYENDPIPE.PIP";
 
 // Starts `program` through the shell (default verb, SW_SHOW, no error UI of the shell's
-// own) with `parameters`. With `wait`, waits without limit until it ends. TRUE when it was
-// started and, with `wait`, the wait succeeded; the program's exit code plays no part.
-// With `showErrors`, a failure shows "shell execute failed!" or "wait failed!" (caption
-// "error", error icon) before FALSE is returned.
-bool ShellLaunch(const CString& program, const CString& parameters, bool showErrors, bool wait);
+// own) with `parameters`, in `directory` as its current folder (null: the launcher's own).
+// With `wait`, waits without limit until it ends. TRUE when it was started and, with `wait`,
+// the wait succeeded; the program's exit code plays no part. With `showErrors`, a failure
+// shows "shell execute failed!" or "wait failed!" (caption "error", error icon) before FALSE
+// is returned.
+bool ShellLaunch(const CString& program, const CString& parameters, bool showErrors, bool wait,
+                 const char* directory = nullptr);
+
+// The two halves of ShellLaunch, for a caller that must act between them. ShellStart starts
+// the program as ShellLaunch does and hands over the process (empty when the shell started
+// none, as for a document); FALSE, with "shell execute failed!" shown when `showErrors`, when
+// nothing could be started. WaitForProgram waits without limit for `process` (at once for an
+// empty one); FALSE, with "wait failed!" shown when `showErrors`, when the wait failed.
+bool ShellStart(const CString& program, const CString& parameters, bool showErrors,
+                const char* directory, ScopedHandle* process);
+bool WaitForProgram(const ScopedHandle& process, bool showErrors);
 
 // Supplies the installed suite's folder, read when the completion message has arrived.
 using InstallDirSource = CString (*)();

@@ -148,6 +148,11 @@ TEST_F(EngineScenario, NoEngineFolderStillRegistersTheFourLibrariesAndGoesOn) {
   for (std::size_t i = 0; i < lines.size(); i += 2) {
     const std::string pid = lines[i].substr(0, lines[i].rfind('|'));
     EXPECT_EQ("end|" + pid.substr(pid.rfind('|') + 1), lines[i + 1]) << "run " << i / 2;
+    // Its current folder is the system folder, never the medium's, where a DLL it loads by
+    // name could have been left.
+    EXPECT_EQ(0, _stricmp(Regsvr32StandIn::SystemFolder().c_str(),
+                          lines[i].substr(lines[i].rfind('|') + 1).c_str()))
+        << lines[i];
   }
   ASSERT_EQ(1u, run.boxes.size());
   EXPECT_EQ("close debug window", run.boxes[0].text);

@@ -7,6 +7,46 @@
 
 namespace {
 
+// The flags of an XP-targeted build's headers do not declare.
+constexpr DWORD kFirstPipeInstance = 0x00080000;    // FILE_FLAG_FIRST_PIPE_INSTANCE
+constexpr DWORD kRejectRemoteClients = 0x00000008;  // PIPE_REJECT_REMOTE_CLIENTS
+
+PipeCreator g_createPipe = &CreateNamedPipeA;
+
+// A security descriptor whose access list grants Everyone the generic write rights of a file
+// (connecting and writing; for a pipe this includes making an instance, which the single
+// instance rules out) and nothing else. IsValid() is false when it could not be built.
+class PipeSecurity {
+ public:
+  PipeSecurity() {
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0,
+                                  &everyone_)) {
+      everyone_ = nullptr;
+      return;
+    }
+    valid_ = InitializeAcl(reinterpret_cast<PACL>(acl_), sizeof acl_, ACL_REVISION) &&
+             AddAccessAllowedAce(reinterpret_cast<PACL>(acl_), ACL_REVISION, FILE_GENERIC_WRITE,
+                                 everyone_) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, reinterpret_cast<PACL>(acl_), FALSE);
+  }
+  ~PipeSecurity() {
+    if (everyone_ != nullptr) FreeSid(everyone_);
+  }
+  PipeSecurity(const PipeSecurity&) = delete;
+  PipeSecurity& operator=(const PipeSecurity&) = delete;
+
+  bool IsValid() const { return valid_; }
+  SECURITY_DESCRIPTOR* descriptor() { return &descriptor_; }
+
+ private:
+  PSID everyone_ = nullptr;
+  alignas(DWORD) BYTE acl_[128] = {};  // the header and one ACE with a one-part SID fit
+  SECURITY_DESCRIPTOR descriptor_ = {};
+  bool valid_ = false;
+};
+
 // A read counts when it delivered the full count, or reported that more data follows.
 bool ReadExactly(HANDLE pipe, void* buffer, DWORD count) {
   DWORD got = 0;
@@ -29,12 +69,33 @@ unsigned __stdcall ListenerThread(void* argument) {
 
 }  // namespace
 
+PipeCreator SetPipeCreator(PipeCreator creator) {
+  const PipeCreator previous = g_createPipe;
+  g_createPipe = creator != nullptr ? creator : &CreateNamedPipeA;
+  return previous;
+}
+
 CopyEndPipe::CopyEndPipe(CopyEndExchange* exchange) : exchange(exchange) {
-  SECURITY_DESCRIPTOR descriptor;
-  InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION);
-  SetSecurityDescriptorDacl(&descriptor, TRUE, nullptr, FALSE);
-  SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, TRUE};
-  pipe.Reset(CreateNamedPipeA(exchange->pipeName, PIPE_ACCESS_INBOUND, 0, 1, 0, 0, 0, &attributes));
+  PipeSecurity security;
+  if (!security.IsValid()) {
+    createFailed = true;
+    return;
+  }
+  SECURITY_ATTRIBUTES attributes = {sizeof attributes, security.descriptor(), FALSE};
+  const DWORD openMode = PIPE_ACCESS_INBOUND | kFirstPipeInstance;
+  pipe.Reset(g_createPipe(exchange->pipeName, openMode, kRejectRemoteClients, 1, 0, 0, 0,
+                          &attributes));
+  if (!pipe.IsValid() && GetLastError() == ERROR_INVALID_PARAMETER) {
+    pipe.Reset(g_createPipe(exchange->pipeName, openMode, 0, 1, 0, 0, 0, &attributes));
+  }
+  // Where the first-instance flag is not honoured (Wine ignores it), an instance made before
+  // this one still shows in the pipe's count of instances.
+  DWORD instances = 0;
+  if (pipe.IsValid() &&
+      (!GetNamedPipeHandleStateA(pipe.get(), nullptr, &instances, nullptr, nullptr, nullptr, 0) ||
+       instances != 1)) {
+    pipe.Close();
+  }
   createFailed = !pipe.IsValid();
 }
 

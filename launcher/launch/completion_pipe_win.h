@@ -21,8 +21,23 @@ struct CopyEndExchange {
   }
 };
 
-// The pipe, created by the constructor with a null DACL so that every user may connect,
-// and closed by the destructor.
+// CreateNamedPipeA, or a stand-in a test puts in its place (SetPipeCreator).
+using PipeCreator = HANDLE(WINAPI*)(LPCSTR name, DWORD openMode, DWORD pipeMode,
+                                    DWORD maxInstances, DWORD outSize, DWORD inSize,
+                                    DWORD timeout, LPSECURITY_ATTRIBUTES attributes);
+// Replaces the function that makes the pipe and returns the one it replaced; null puts the
+// platform's back.
+PipeCreator SetPipeCreator(PipeCreator creator);
+
+// The pipe, created by the constructor and closed by the destructor. Every local user may
+// connect and write (the installer may run under another account), and nothing more: its
+// access list grants Everyone the generic write rights only (no reading, no changing its
+// security or owner). Remote clients are refused (PIPE_REJECT_REMOTE_CLIENTS; systems before
+// Windows Vista refuse that flag as an invalid parameter, and the pipe is then made without
+// it). It must be the pipe's first instance (FILE_FLAG_FIRST_PIPE_INSTANCE, one instance at
+// most; where the system does not honour that flag, a count of instances other than one after
+// the creation): a pipe of that name that another process made first means createFailed, so
+// no message is awaited. The handle is not inherited by the programs the launcher starts.
 class CopyEndPipe {
  public:
   explicit CopyEndPipe(CopyEndExchange* exchange);

@@ -53,21 +53,18 @@ class Checks {
       return Stop(t_.ExistFileConvert, t_.Warning, kWarningBoxStyle);
     }
 
-    // The removal program runs from a copy in the user's temporary folder. Without a
-    // temporary folder, or when the copy fails, whatever lies at the target (a stale copy
-    // from an earlier run, or a file at the drive root) is never run.
-    const CString tempPath = env_.TempPath();
-    const CString copy = tempPath + "\\autouninstall.exe";
-    const bool copied = !folder.IsEmpty() && !tempPath.IsEmpty() &&
-                        env_.CopyFileReplacing(folder + "\\System\\autouninstall.exe", copy);
-
     t_.Msg00.Replace("%p", caption);
     if (!Ask(Lines(t_.Msg00, t_.Msg03))) return false;
-    if (copied) {
-      env_.ShellLaunch(copy, "", true, true);
-    } else {
-      env_.ShowBox("shell execute failed!", "error", kErrorBoxStyle);
-    }
+    // The removal program runs from a copy in the user's temporary folder, made only now that
+    // the user agreed and held until it has started, so that no other process can put a
+    // program of its own there to be run as an administrator. Without a temporary folder, or
+    // when the copy fails, whatever lies at the target (a stale copy from an earlier run, or
+    // a file at the drive root) is never run.
+    const CString tempPath = env_.TempPath();
+    const bool started = !folder.IsEmpty() && !tempPath.IsEmpty() &&
+                         env_.RunFromCopy(folder + "\\System\\autouninstall.exe",
+                                          tempPath + "\\autouninstall.exe");
+    if (!started) env_.ShowBox("shell execute failed!", "error", kErrorBoxStyle);
     return true;
   }
 

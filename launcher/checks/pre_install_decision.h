@@ -99,8 +99,12 @@ class PreInstallEnvironment {
   // The user's temporary folder as the system gives it (usually with a trailing backslash);
   // empty when the system gives none that fits 260 bytes.
   virtual CString TempPath() = 0;
-  // Copies a file, replacing the target; true on success.
-  virtual bool CopyFileReplacing(const CString& from, const CString& to) = 0;
+  // Runs `program` from a copy at `copy`, replacing whatever lies there: the copy is made,
+  // held so that no other process can change, rename or delete it, checked to hold exactly
+  // the program's bytes, started through the shell (as ShellLaunch with errors shown), let go
+  // of once the start has been made, and waited for. False, with nothing started and nothing
+  // shown, when the copy cannot be made, held or checked.
+  virtual bool RunFromCopy(const CString& program, const CString& copy) = 0;
   virtual void RemoveFile(const CString& path) = 0;
   // Compares the codes of two parsed versions: 2 equal, 3 different (0 and 1 are provided
   // for: go on, and "the newest version is already installed").

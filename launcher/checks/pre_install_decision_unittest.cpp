@@ -74,9 +74,11 @@ class FakeEnvironment : public PreInstallEnvironment {
     running = runningAfterRemoval;
   }
   CString TempPath() override { return CString(tempPath); }
-  bool CopyFileReplacing(const CString& from, const CString& to) override {
-    log.push_back("copy " + from.str() + " > " + to.str());
-    return copySucceeds;
+  bool RunFromCopy(const CString& program, const CString& copy) override {
+    log.push_back("copy " + program.str() + " > " + copy.str());
+    if (!copySucceeds) return false;
+    ShellLaunch(copy, "", true, true);
+    return true;
   }
   void RemoveFile(const CString& path) override { log.push_back("delete " + path.str()); }
   int NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) override {
@@ -212,13 +214,14 @@ TEST(NeedStartQMO, EarlierProductOffersOnlyItsOwnRemoval) {
     bool start;
     Log effects;  // after the trace line and the Temp folder
   } rows[] = {
-      {"2010, Yes", "VIVarara 2010", {}, true, "T:\\tmp\\", {kYes}, true, {copy, question, removal}},
-      {"2010, No", "VIVarara 2010", {}, true, "T:\\tmp\\", {kNo}, false, {copy, question}},
+      // The copy is made only once the user has agreed.
+      {"2010, Yes", "VIVarara 2010", {}, true, "T:\\tmp\\", {kYes}, true, {question, copy, removal}},
+      {"2010, No", "VIVarara 2010", {}, true, "T:\\tmp\\", {kNo}, false, {question}},
       // Every answer but No counts as Yes.
-      {"2010, OK", "VIVarara 2010", {}, true, "T:\\tmp\\", {1}, true, {copy, question, removal}},
+      {"2010, OK", "VIVarara 2010", {}, true, "T:\\tmp\\", {1}, true, {question, copy, removal}},
       // A copy that failed never runs what lies at the target; the user sees the start fail.
       {"copy failed", "VIVarara 2010", {}, false, "T:\\tmp\\", {kYes}, true,
-       {copy, question, "box error|shell execute failed!|16"}},
+       {question, copy, "box error|shell execute failed!|16"}},
       {"no temporary folder", "VIVarara 2010", {}, true, "", {kYes}, true,
        {question, "box error|shell execute failed!|16"}},
       {"2008", "VIVarara 2008", {}, true, "T:\\tmp\\", {}, false, {"box H|Msg04 VIVarara 2008\nMsg05|48"}},

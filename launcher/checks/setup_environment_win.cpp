@@ -5,6 +5,7 @@
 #include "app/message_box_win.h"
 #include "app/setup_app_win.h"
 #include "checks/platform_class_win.h"
+#include "launch/held_copy_win.h"
 #include "launch/program_launch_win.h"
 #include "records/temp_folder_win.h"
 
@@ -66,8 +67,8 @@ CString SetupEnvironment::TempPath() {
   return CString(buffer, length);
 }
 
-bool SetupEnvironment::CopyFileReplacing(const CString& from, const CString& to) {
-  return CopyFileA(from, to, FALSE) != FALSE;
+bool SetupEnvironment::RunFromCopy(const CString& program, const CString& copy) {
+  return RunFromHeldCopy(program, copy);
 }
 
 void SetupEnvironment::RemoveFile(const CString& path) { ::DeleteFileA(path); }

@@ -33,7 +33,7 @@ class SetupEnvironment : public PreInstallEnvironment {
   void ShellLaunch(const CString& program, const CString& parameters, bool showErrors,
                    bool wait) override;
   CString TempPath() override;
-  bool CopyFileReplacing(const CString& from, const CString& to) override;
+  bool RunFromCopy(const CString& program, const CString& copy) override;
   void RemoveFile(const CString& path) override;
   int NeedUnInstall(const VersionRecord& offered, const VersionRecord& installed) override;
 

@@ -324,8 +324,11 @@ TEST_F(PreInstallScenario, EarlierProduct2010AnsweredYesRunsItsRemovalCopyThenTh
   const std::string copy = std::string(temp) + "\\autouninstall.exe";
   DeleteFileA(copy.c_str());
   AnswerBoxesWith({IDYES});
+  bool copiedBeforeTheAnswer = false;
+  WhileEachBoxIsUp([&](const Box&) { copiedBeforeTheAnswer = copiedBeforeTheAnswer || Exists(copy); });
   const RunResult run = Start("");
   EXPECT_EQ(0u, run.exitCode);
+  EXPECT_FALSE(copiedBeforeTheAnswer) << "the copy is made only once the user agreed";
   EXPECT_EQ((Lines{"Hint-T|Found VIVarara 2010; VIVarara 2010 again\nAsk-T|&Yes,&No|warning"}), Boxes(run));
   const Lines started = NamesAndCommandLines(run.started);
   ASSERT_EQ(2u, started.size()) << ::testing::PrintToString(run.started);
@@ -364,8 +367,22 @@ TEST_F(PreInstallScenario, EarlierProductRemovalThatCannotStartStillStartsTheIns
       ASSERT_TRUE(CopyFileA((OwnFolder() + "\\program_stub.exe").c_str(), copy.c_str(), FALSE));
     }
     AnswerBoxesWith({IDYES, IDOK});
+    // While the launcher tells that the start failed, the copy it made is still held: no other
+    // process may write it, rename it or delete it.
+    std::vector<std::string> heldCopy;
+    WhileEachBoxIsUp([&](const Box& box) {
+      if (box.text != "shell execute failed!" || row.removalProgram == nullptr) return;
+      const HANDLE writer = CreateFileA(copy.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+      heldCopy.push_back(writer == INVALID_HANDLE_VALUE ? "not writable" : "writable");
+      if (writer != INVALID_HANDLE_VALUE) CloseHandle(writer);
+      heldCopy.push_back(DeleteFileA(copy.c_str()) ? "deleted" : "not deleted");
+    });
     const RunResult run = Start("");
     EXPECT_EQ(0u, run.exitCode);
+    if (row.removalProgram != nullptr) {
+      EXPECT_EQ((std::vector<std::string>{"not writable", "not deleted"}), heldCopy);
+    }
     ASSERT_EQ(2u, run.boxes.size()) << ::testing::PrintToString(Boxes(run));
     EXPECT_EQ("Hint-T|Found VIVarara 2010; VIVarara 2010 again\nAsk-T|&Yes,&No|warning", Boxes(run)[0]);
     EXPECT_EQ("error|shell execute failed!|OK|error", Boxes(run)[1]);
@@ -376,9 +393,14 @@ TEST_F(PreInstallScenario, EarlierProductRemovalThatCannotStartStillStartsTheIns
 
 TEST_F(PreInstallScenario, EarlierProduct2010AnsweredNoStartsNothing) {
   InstallEarlierProduct("VIVarara 2010");
+  char temp[MAX_PATH] = {};
+  GetTempPathA(MAX_PATH, temp);
+  const std::string copy = std::string(temp) + "\\autouninstall.exe";
+  DeleteFileA(copy.c_str());
   AnswerBoxesWith({IDNO});
   const RunResult run = Start("");
   EXPECT_EQ(0u, run.exitCode);
+  EXPECT_FALSE(Exists(copy)) << "no copy without the user's agreement";
   EXPECT_EQ((Lines{"Hint-T|Found VIVarara 2010; VIVarara 2010 again\nAsk-T|&Yes,&No|warning"}), Boxes(run));
   EXPECT_TRUE(run.started.empty());
 }

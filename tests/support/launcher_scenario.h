@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -71,6 +72,10 @@ class LauncherScenario : public ::testing::Test {
   // a box beyond the list is answered with IDOK.
   void AnswerBoxesWith(std::vector<int> answers) { answers_ = std::move(answers); }
 
+  // Runs `look` for each box of the next run while the box is up, before it is answered (to
+  // look at what the launcher holds at that moment).
+  void WhileEachBoxIsUp(std::function<void(const Box&)> look) { whileBoxUp_ = std::move(look); }
+
   // A program of that file name that the next run leaves running by design (a suite program
   // that a removal program leaves behind) is ended once setup.exe has ended, so that the
   // wait for the run's other programs can finish.
@@ -113,6 +118,7 @@ class LauncherScenario : public ::testing::Test {
           if (now - firstSeen < 1000) continue;
         }
         run.boxes.push_back({view.caption, view.text, view.buttons, view.icon, traceText});
+        if (whileBoxUp_) whileBoxUp_(run.boxes.back());
         answered.insert(dialog);
         int answer = IDOK;
         if (!answers_.empty()) {
@@ -123,6 +129,7 @@ class LauncherScenario : public ::testing::Test {
       }
     }
     GetExitCodeProcess(launcher.process(), &run.exitCode);
+    whileBoxUp_ = nullptr;
     for (const std::string& name : leftRunning_) job.EndProgramsNamed(name);
     leftRunning_.clear();
     if (!job.WaitUntilEmpty(60000)) {
@@ -165,6 +172,7 @@ class LauncherScenario : public ::testing::Test {
 
   std::string medium_, log_, registrationLog_;
   std::vector<int> answers_;
+  std::function<void(const Box&)> whileBoxUp_;
   std::vector<std::string> leftRunning_;
   std::unique_ptr<Regsvr32StandIn> regsvr32_;
   // When set, setup.exe is started with this access token (CreateProcessAsUserA).

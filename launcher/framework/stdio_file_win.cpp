@@ -32,7 +32,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
 
 bool CStdioFile::ReadString(CString& line) {
   line.Empty();
-  if (stream_ == nullptr) return false;
+  if (stream_ == nullptr || tooLong_) return false;
   std::string text;
   bool readAny = false;
   for (;;) {
@@ -40,6 +40,11 @@ bool CStdioFile::ReadString(CString& line) {
       // Block reads go through the run-time's text-mode translation like single reads do.
       bufferEnd_ = std::fread(buffer_, 1, sizeof buffer_, stream_);
       bufferPos_ = 0;
+      total_ += bufferEnd_;
+      if (total_ > kMaxFileLength) {
+        tooLong_ = true;
+        return false;
+      }
       if (bufferEnd_ == 0) {
         if (std::ferror(stream_)) return false;
         break;
@@ -48,14 +53,18 @@ bool CStdioFile::ReadString(CString& line) {
     readAny = true;
     const char* begin = buffer_ + bufferPos_;
     const void* newline = std::memchr(begin, '\n', bufferEnd_ - bufferPos_);
+    const std::size_t count =
+        newline != nullptr ? static_cast<const char*>(newline) - begin : bufferEnd_ - bufferPos_;
+    if (text.size() + count > kMaxLineLength) {
+      tooLong_ = true;
+      return false;
+    }
+    text.append(begin, count);
+    bufferPos_ += count;
     if (newline != nullptr) {
-      const std::size_t count = static_cast<const char*>(newline) - begin;
-      text.append(begin, count);
-      bufferPos_ += count + 1;
+      ++bufferPos_;
       break;
     }
-    text.append(begin, bufferEnd_ - bufferPos_);
-    bufferPos_ = bufferEnd_;
   }
   line = CString(std::move(text));
   return readAny;
@@ -67,4 +76,6 @@ void CStdioFile::Close() {
     stream_ = nullptr;
   }
   bufferPos_ = bufferEnd_ = 0;
+  total_ = 0;
+  tooLong_ = false;
 }

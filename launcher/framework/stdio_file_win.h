@@ -24,9 +24,19 @@ class CStdioFile {
   // (for example because another handle holds it); the object then stays closed.
   bool Open(const char* path, unsigned flags);
 
-  // Reads the next line, of any length, without its line end. FALSE at the end of the file
-  // when nothing was read, or on a read error; `line` is then empty.
+  // The longest line ReadString returns, in bytes, and the most it reads of one file: far
+  // more than any of the launcher's text files holds, and small enough that a file made to be
+  // huge cannot exhaust memory.
+  static constexpr std::size_t kMaxLineLength = 64 * 1024;
+  static constexpr std::size_t kMaxFileLength = 1024 * 1024;
+
+  // Reads the next line without its line end. FALSE at the end of the file when nothing was
+  // read, on a read error, and for a line longer than kMaxLineLength or one that would take
+  // the file beyond kMaxFileLength (TooLong() then tells so, and the stream stays there);
+  // `line` is empty whenever FALSE is returned.
   bool ReadString(CString& line);
+  // Whether reading stopped at a line or a file beyond the limits.
+  bool TooLong() const { return tooLong_; }
 
   void Close();
   bool IsOpen() const { return stream_ != nullptr; }
@@ -36,4 +46,6 @@ class CStdioFile {
   char buffer_[16384];
   std::size_t bufferPos_ = 0;
   std::size_t bufferEnd_ = 0;
+  std::size_t total_ = 0;  // bytes read from the stream so far
+  bool tooLong_ = false;
 };

@@ -1,5 +1,7 @@
 #include "framework/win_app_win.h"
 
+#include <new>
+
 namespace {
 CWinApp* g_app = nullptr;
 }
@@ -12,12 +14,17 @@ CWinApp::~CWinApp() {
 
 CWinApp* AfxGetApp() { return g_app; }
 
-int AfxWinMain(HINSTANCE instance, const char* commandLineTail, int show) {
+int AfxWinMain(HINSTANCE instance, const char* commandLineTail, int show) noexcept {
   CWinApp* app = AfxGetApp();
   if (app == nullptr) return 0;
-  app->m_hInstance = instance;
-  app->m_lpCmdLine = commandLineTail != nullptr ? commandLineTail : "";
-  app->m_nCmdShow = show;
-  app->InitInstance();  // its result only decides whether a message loop would run: never
+  try {
+    app->m_hInstance = instance;
+    app->m_lpCmdLine = commandLineTail != nullptr ? commandLineTail : "";
+    app->m_nCmdShow = show;
+    app->InitInstance();  // its result only decides whether a message loop would run: never
+  } catch (const std::bad_alloc&) {
+    // Out of memory ends the run where it happened, as a failed step does: nothing more is
+    // started, and the process ends normally.
+  }
   return 0;
 }

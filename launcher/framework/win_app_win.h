@@ -23,5 +23,7 @@ class CWinApp {
 // The one application object, or null.
 CWinApp* AfxGetApp();
 
-// Runs the application object; the program's WinMain calls it. Always returns 0.
-int AfxWinMain(HINSTANCE instance, const char* commandLineTail, int show);
+// Runs the application object; the program's WinMain calls it. Always returns 0: out of memory
+// inside the run (the C++ library reports it by throwing) ends the run there, never unwinding
+// further.
+int AfxWinMain(HINSTANCE instance, const char* commandLineTail, int show) noexcept;

@@ -9,7 +9,13 @@ bool IniFileReader::Load() {
   lines.RemoveAll();
   CString line;
   while (file.ReadString(line)) lines.Add(line);
+  const bool tooLong = file.TooLong();
   file.Close();
+  if (tooLong) {
+    lines.RemoveAll();
+    opened = false;
+    return false;
+  }
   return true;
 }
 

@@ -11,7 +11,9 @@ class IniFileReader {
 
   // Reads the whole file into `lines`, opened for reading with no sharing, in text mode.
   // Returns FALSE, leaving `lines` as they were, when the file cannot be opened. A read
-  // error part-way keeps the lines read up to it.
+  // error part-way keeps the lines read up to it. A line or a file beyond CStdioFile's limits
+  // (64 KiB, 1 MiB) makes the file count as one that cannot be opened: FALSE, `lines` empty,
+  // `opened` false, so every lookup gives its default.
   bool Load();
 
   // The value of `key` in the first section named `section` (see FindSectionValue), read

@@ -63,12 +63,32 @@ TEST(IniFileReaderTest, LoadReadsLinesInTextMode) {
   }
 }
 
-TEST(IniFileReaderTest, ReadsLinesOfAnyLength) {
-  TempFolder folder;
-  const std::string longValue(300000, 'v');
-  IniFileReader reader(folder.Write("f.ini", "[ENG]\r\nHint=" + longValue + "\r\nNext=n\r\n").c_str());
-  EXPECT_EQ(longValue, reader.GetValue("ENG", "Hint", "d").str());
-  EXPECT_STREQ("n", reader.GetValue("ENG", "Next", "d"));
+// Lines up to 64 KiB and files up to 1 MiB are read; beyond either, the file counts as one that
+// cannot be opened and every lookup gives its default (a medium's file made to be huge cannot
+// exhaust memory).
+TEST(IniFileReaderTest, LinesAndFilesBeyondTheLimitsGiveDefaults) {
+  const std::size_t line = CStdioFile::kMaxLineLength;
+  const std::string hint = "Hint=";
+  std::string manyLines;
+  while (manyLines.size() <= CStdioFile::kMaxFileLength) manyLines += "Other=0123456789\n";
+  const struct {
+    const char* name;
+    std::string text;
+    bool readable;
+  } rows[] = {
+      {"a line of the longest length", "[ENG]\r\n" + hint + std::string(line - hint.size(), 'v') + "\r\nNext=n\r\n", true},
+      {"a line one byte longer", "[ENG]\r\n" + hint + std::string(line - hint.size() + 1, 'v') + "\r\nNext=n\r\n", false},
+      {"a last line without a line end, too long", "[ENG]\r\nNext=n\r\n" + hint + std::string(line, 'v'), false},
+      {"a file beyond the longest", "[ENG]\r\nNext=n\r\n" + manyLines, false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    TempFolder folder;
+    IniFileReader reader(folder.Write("f.ini", row.text).c_str());
+    EXPECT_STREQ(row.readable ? "n" : "d", reader.GetValue("ENG", "Next", "d"));
+    EXPECT_EQ(row.readable, reader.opened);
+    if (!row.readable) EXPECT_TRUE(LinesOf(reader).empty());
+  }
 }
 
 TEST(IniFileReaderTest, EveryLookupReadsTheFileAnew) {

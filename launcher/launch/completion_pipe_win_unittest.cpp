@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <aclapi.h>
+
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -142,6 +145,105 @@ TEST(CompletionPipeTest, ListenerOutlivesTheWaitingSide) {
   DWORD code = 1;
   GetExitCodeThread(listener.thread.get(), &code);
   EXPECT_EQ(0u, code);
+}
+
+// A pipe of that name that another process made first is never listened on: the listener ends
+// at once, and no message is delivered.
+TEST(CompletionPipeTest, NoMessageThroughAPipeSomebodyElseMade) {
+  const std::string name = UniquePipeName();
+  ScopedFileHandle squatter(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, 0,
+                                             PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr));
+  ASSERT_TRUE(squatter.IsValid());
+  auto* exchange = new CopyEndExchange;
+  exchange->pipeName = name.c_str();
+  CopyEndListener listener(exchange);
+  ASSERT_TRUE(listener.Start());
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread.get(), 10000))
+      << "the listener gave up at once";
+  EXPECT_EQ(kEmpty, std::string(exchange->message, kCompletionMessageSize));
+  exchange->Release();
+}
+
+// Everyone may connect and write, nobody may read or change the pipe's security, and no
+// program the launcher starts inherits its handle.
+TEST(CompletionPipeTest, EveryoneMayWriteAndNothingElse) {
+  CopyEndExchange exchange;
+  exchange.AddRef();
+  const std::string name = UniquePipeName();
+  exchange.pipeName = name.c_str();
+  CopyEndPipe pipe(&exchange);
+  ASSERT_FALSE(pipe.createFailed);
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+            GetSecurityInfo(pipe.pipe.get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor));
+  ASSERT_NE(nullptr, dacl) << "an access list of its own, not a null one that allows all";
+  ASSERT_EQ(1, dacl->AceCount);
+  ACCESS_ALLOWED_ACE* ace = nullptr;
+  ASSERT_TRUE(GetAce(dacl, 0, reinterpret_cast<void**>(&ace)));
+  EXPECT_EQ(ACCESS_ALLOWED_ACE_TYPE, ace->Header.AceType);
+  EXPECT_EQ(static_cast<DWORD>(FILE_GENERIC_WRITE), ace->Mask);
+  EXPECT_EQ(0u, ace->Mask & (WRITE_DAC | WRITE_OWNER | FILE_READ_DATA | DELETE));
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  EXPECT_TRUE(EqualSid(&ace->SidStart, everyone));
+  FreeSid(everyone);
+  LocalFree(descriptor);
+  DWORD flags = HANDLE_FLAG_INHERIT;
+  ASSERT_TRUE(GetHandleInformation(pipe.pipe.get(), &flags));
+  EXPECT_EQ(0u, flags & HANDLE_FLAG_INHERIT);
+  // A client connects for writing.
+  const ScopedFileHandle client(
+      CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  EXPECT_TRUE(client.IsValid());
+}
+
+// The pipe is made for local clients only where the system can refuse remote ones, and made
+// without that flag where the system refuses it (before Windows Vista), never not at all.
+struct CreateCall {
+  DWORD openMode, pipeMode, maxInstances;
+};
+std::vector<CreateCall> g_createCalls;
+bool g_refuseRejectRemote = false;
+
+HANDLE WINAPI RecordingCreator(LPCSTR name, DWORD openMode, DWORD pipeMode, DWORD maxInstances,
+                               DWORD outSize, DWORD inSize, DWORD timeout,
+                               LPSECURITY_ATTRIBUTES attributes) {
+  g_createCalls.push_back({openMode, pipeMode, maxInstances});
+  if (g_refuseRejectRemote && (pipeMode & PIPE_REJECT_REMOTE_CLIENTS) != 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateNamedPipeA(name, openMode, pipeMode, maxInstances, outSize, inSize, timeout,
+                          attributes);
+}
+
+TEST(CompletionPipeTest, RemoteClientsAreRefusedWhereTheSystemCan) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "the system refuses the flag" : "the system takes the flag");
+    g_createCalls.clear();
+    g_refuseRejectRemote = refused;
+    const PipeCreator previous = SetPipeCreator(&RecordingCreator);
+    CopyEndExchange exchange;
+    exchange.AddRef();
+    const std::string name = UniquePipeName();
+    exchange.pipeName = name.c_str();
+    {
+      CopyEndPipe pipe(&exchange);
+      EXPECT_FALSE(pipe.createFailed);
+    }
+    SetPipeCreator(previous);
+    ASSERT_EQ(refused ? 2u : 1u, g_createCalls.size());
+    EXPECT_EQ(static_cast<DWORD>(PIPE_REJECT_REMOTE_CLIENTS), g_createCalls[0].pipeMode);
+    for (const CreateCall& call : g_createCalls) {
+      EXPECT_EQ(static_cast<DWORD>(PIPE_ACCESS_INBOUND | FILE_FLAG_FIRST_PIPE_INSTANCE),
+                call.openMode);
+      EXPECT_EQ(1u, call.maxInstances);
+    }
+    if (refused) EXPECT_EQ(0u, g_createCalls[1].pipeMode);
+  }
 }
 
 }  // namespace

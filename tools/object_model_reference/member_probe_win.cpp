@@ -163,8 +163,8 @@ class Prober {
     if (result == "Ljava/lang/String;") {
       v.l = call.jvm.NewLocalString(call.env, u"Vanu");
     } else if (result.size() > 2 && result[0] == 'L') {
-      const std::string javaClass = ContractClassNamed(
-          result.substr(result.rfind('/') + 1, result.size() - result.rfind('/') - 2));
+      const std::string type = result.substr(1, result.size() - 2);  // "vanuoffice/ICommandBar"
+      const std::string javaClass = ContractClassNamed(type.substr(type.rfind('/') + 1));
       if (!javaClass.empty()) v.l = call.jvm.NewLocalInstance(call.env, javaClass);
     } else if (result == "Z") {
       v.z = JNI_TRUE;

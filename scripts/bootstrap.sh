@@ -19,6 +19,7 @@ packages=(
   clang-14 libclang-rt-14-dev  # libFuzzer
   cmake ninja-build g++ util-linux python3
   imagemagick x11-apps       # screenshots of the trace window (demo)
+  chromium                   # a real browser, headless, for the test of the object-model reference page
   locales                    # the system locales the language scenarios run in
 )
 

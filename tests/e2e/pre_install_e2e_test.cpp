@@ -582,8 +582,8 @@ TEST_F(PreInstallScenario, OddLanguageFiles) {
     std::string file;
     const char* box;
   } rows[] = {
-      // The text after a 20 MB line is still found.
-      {"20 MB line", "[ENG]\r\nMsg05=" + longLine + "\r\nExistVerNum=Late-T\r\n", "Error|Late-T|OK|error"},
+      // A line beyond 64 KiB makes the whole file count as unreadable: the built-in texts.
+      {"20 MB line", "[ENG]\r\nMsg05=" + longLine + "\r\nExistVerNum=Late-T\r\n", builtIn.c_str()},
       {"20 MB without a line end", longLine, builtIn.c_str()},
       {"binary", binary, builtIn.c_str()},
       // A byte-order mark is not white space: the first header is lost.
@@ -605,16 +605,21 @@ TEST_F(PreInstallScenario, OddInstallInfoFiles) {
   std::string binary;
   for (int i = 0; i < 64 * 1024; ++i) binary += static_cast<char>((i * 13 + i / 256) & 0xFF);
   const std::string different = "Hint-T|Found Suite 6; Suite 6 again\nDelete-T|OK|warning";
+  const std::string noOfferedVersion = "Err-T|InsVer-T|OK|error";
   const struct {
     const char* name;
     std::string offeredFile;  // the medium's InstallInfo.ini
     std::string captionFile;  // the installed suite's Config\InstallInfo.ini
     const char* box;
   } rows[] = {
+      // A line beyond 64 KiB makes the file count as unreadable: no offered version.
       {"20 MB line before the version", "[property]\r\nnote=" + longLine + "\r\nversion_code=6.1.0400.100EN\r\n",
-       "[property]\r\nfull_caption=Suite 6\r\n", different.c_str()},
+       "[property]\r\nfull_caption=Suite 6\r\n", noOfferedVersion.c_str()},
       {"20 MB version", "[property]\r\nversion_code=" + longLine + "\r\n", "[property]\r\nfull_caption=Suite 6\r\n",
-       "Error|Parse version number error! \nThe install program will soon exit.|OK|error"},
+       noOfferedVersion.c_str()},
+      // Still read: a line just within the limit before the version.
+      {"60 KiB line before the version", "[property]\r\nnote=" + std::string(60 * 1024, 'v') +
+       "\r\nversion_code=6.1.0400.100EN\r\n", "[property]\r\nfull_caption=Suite 6\r\n", different.c_str()},
       {"binary", binary, "[property]\r\nfull_caption=Suite 6\r\n", "Err-T|InsVer-T|OK|error"},
       {"byte-order mark", "\xEF\xBB\xBF[property]\r\nversion_code=6.1.0400.100EN\r\n",
        "[property]\r\nfull_caption=Suite 6\r\n", "Err-T|InsVer-T|OK|error"},

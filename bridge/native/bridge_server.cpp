@@ -20,7 +20,9 @@
 #include "embedded_jvm.h"
 #include "global_ref_census.h"
 #include "jvm_output_log.h"
+#include "invitation.h"
 #include "loopback_listener.h"
+#include "port_file.h"
 #include "server_state.h"
 #include "session.h"
 
@@ -91,6 +93,7 @@ class Server {
   int MillisecondsToNextDeadline(Clock::time_point now) const;
 
   const ServerOptions& options_;
+  vanu_bridge_wire::Token token_{};
   std::unique_ptr<vanu_jvm::EmbeddedJvm> jvm_;
   std::unique_ptr<JvmOutputLog> output_;
   std::unique_ptr<GlobalRefCensus> census_;
@@ -100,17 +103,23 @@ class Server {
   uint32_t lastSessionId_ = 0;
   Clock::time_point started_;
   Clock::time_point lastClientGone_;
-  bool clientCame_ = false;
+  bool clientCame_ = false;  // an invited client has come (a stranger does not count)
 };
 
 bool Server::Start() {
   started_ = Clock::now();
+  std::string error;
+  // Before the JVM starts, so that a refusal is quick: the port file's path must be free
+  // (WritePortFile checks again when it publishes), and the token must be random.
+  if (!PortFilePathIsFree(options_.portFile, &error) || !MakeInvitationToken(&token_, &error)) {
+    std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
+    return false;
+  }
   vanu_jvm::JvmOptions jvmOptions;
   jvmOptions.javaHome = options_.javaHome;
   jvmOptions.classPath = options_.classPath;
   // The server handles SIGTERM and SIGINT itself and ends in order.
   jvmOptions.extraOptions = {"-Xrs"};
-  std::string error;
   jvm_ = vanu_jvm::EmbeddedJvm::Start(jvmOptions, &error);
   if (!jvm_) {
     std::fprintf(stderr, "vanu-jni-bridge: no JVM: %s\n", error.c_str());
@@ -120,7 +129,7 @@ bool Server::Start() {
   census_ = GlobalRefCensus::Start(jvm_->vm(), &error);
   if (!census_) std::fprintf(stderr, "vanu-jni-bridge: global references cannot be counted: %s\n", error.c_str());
   state_.reset(new ServerState{jvm_->vm(), *output_, census_.get(), {}, {0},
-                               options_.idleSeconds * 1000, kPieceMs});
+                               options_.idleSeconds * 1000, kPieceMs, token_});
 
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -144,7 +153,7 @@ bool Server::Start() {
     std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
     return false;
   }
-  if (!WritePortFile(options_.portFile, port, &error)) {
+  if (!WritePortFile(options_.portFile, port, token_, &error)) {
     std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
     return false;
   }
@@ -174,7 +183,6 @@ int Server::MillisecondsToNextDeadline(Clock::time_point now) const {
 }
 
 void Server::StartSession(UniqueFd connection) {
-  clientCame_ = true;
   sessions_.emplace_back();
   RunningSession& running = sessions_.back();
   running.session = std::make_unique<Session>(++lastSessionId_, std::move(connection), *state_);
@@ -195,6 +203,7 @@ void Server::Reap() {
       continue;
     }
     it->thread.join();
+    if (it->session->Invited()) clientCame_ = true;
     it = sessions_.erase(it);
   }
   if (hadSessions && sessions_.empty()) lastClientGone_ = Clock::now();

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "bridge_wire.h"
 #include "global_ref_census.h"
 #include "jvm_output_log.h"
 #include "shared_handles.h"
@@ -20,6 +21,7 @@ struct ServerState {
   std::atomic<uint32_t> sessions{0};  // connections being served
   int sessionIdleMs;                  // a connection silent this long is closed
   int pieceMs;                        // the longest wait for the rest of a frame or for sending
+  vanu_bridge_wire::Token token;      // what a connection's first request must show
 };
 
 }  // namespace vanu_bridge

@@ -35,6 +35,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kShutdownWait = std::chrono::seconds(10);
 // The longest wait for the rest of a frame, or for the client to take an answer.
 constexpr int kPieceMs = 30 * 1000;
+// The most connections served at once (kMaxConnections, 16). A host program uses one per
+// thread that calls Java (the tests at most three at a time, counting one whose close the
+// server has not seen yet); a connection beyond it is closed at once, so that nobody can make
+// the server start threads without end.
+using vanu_bridge_wire::kMaxConnections;
+// Connections closed over the limit are each logged up to this many; later ones are counted.
+constexpr uint64_t kOverLimitLogged = 20;
 
 // The write end of the pipe that wakes the main loop: written by the signal handler and by
 // every session that ends.
@@ -104,6 +111,7 @@ class Server {
   Clock::time_point started_;
   Clock::time_point lastClientGone_;
   bool clientCame_ = false;  // an invited client has come (a stranger does not count)
+  uint64_t overLimit_ = 0;   // connections closed because all were taken
 };
 
 bool Server::Start() {
@@ -183,6 +191,13 @@ int Server::MillisecondsToNextDeadline(Clock::time_point now) const {
 }
 
 void Server::StartSession(UniqueFd connection) {
+  if (state_->sessions.load() >= kMaxConnections) {
+    // Closed as `connection` goes; those already served go on.
+    if (++overLimit_ <= kOverLimitLogged)
+      std::fprintf(stderr, "vanu-jni-bridge: a connection over the limit of %u was closed\n",
+                   static_cast<unsigned>(kMaxConnections));
+    return;
+  }
   sessions_.emplace_back();
   RunningSession& running = sessions_.back();
   running.session = std::make_unique<Session>(++lastSessionId_, std::move(connection), *state_);
@@ -257,6 +272,9 @@ bool Server::EndSessions() {
 int Server::Run() {
   if (!Start()) return 1;
   Serve();
+  if (overLimit_ > kOverLimitLogged)
+    std::fprintf(stderr, "vanu-jni-bridge: %llu connections over the limit were closed in all\n",
+                 static_cast<unsigned long long>(overLimit_));
   if (!EndSessions()) {
     std::fprintf(stderr, "vanu-jni-bridge: %zu connections did not end; exiting without the JVM's "
                  "orderly end\n", sessions_.size());

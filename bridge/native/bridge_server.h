@@ -1,6 +1,6 @@
 // The bridge server: a JVM in this process, a listener on the loopback address, and one
-// attached thread per client connection, only for clients that show the token the server made
-// when it started (see session.h). It ends by
+// attached thread per client connection, for at most 16 connections at once and only for
+// clients that show the token the server made when it started (see session.h). It ends by
 // itself: when its last client has gone,
 // when no client comes, after a time limit, or when asked to (SIGTERM, SIGINT).
 #pragma once

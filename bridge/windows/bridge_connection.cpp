@@ -21,7 +21,8 @@ std::unique_ptr<BridgeConnection> BridgeConnection::Open(uint16_t port,
   std::vector<uint8_t> answer;
   if (!connection->Exchange(hello, &answer)) {
     *error = "the bridge server on port " + std::to_string(port) +
-             " did not answer its greeting (a token that is not the server's?)";
+             " did not answer its greeting (a token that is not the server's, or all of its " +
+             std::to_string(vanu_bridge_wire::kMaxConnections) + " connections taken?)";
     return nullptr;
   }
   Reader fields(answer);

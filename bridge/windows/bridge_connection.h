@@ -24,7 +24,7 @@ class BridgeConnection {
   // Connects to the server on 127.0.0.1:`port` and greets it (Hello with this protocol
   // version and `token`, the first request of every connection). Null with `*error` set
   // (never holding the token) when the server cannot be reached, closes the connection at the
-  // greeting (a wrong token) or does not answer as a bridge
+  // greeting (a wrong token, or all its connections taken) or does not answer as a bridge
   // server of this version.
   static std::unique_ptr<BridgeConnection> Open(uint16_t port,
                                                 const vanu_bridge_wire::Token& token,

@@ -36,8 +36,9 @@ constexpr char kTokenVariable[] = "VANU_JNI_BRIDGE_TOKEN";
 // remembers them for the process and returns the calling thread's environment (connecting it
 // if it is not yet, with the token as its first request; one that is broken is returned as it
 // is). Null with `*error` set when a variable is missing or malformed, or the server cannot be
-// reached or closes the connection at the greeting (a wrong token); the port and token are
-// then not remembered unless an earlier call remembered them. No message holds the token.
+// reached or closes the connection at the greeting (a wrong token, or all its connections
+// taken); the port and token are then not remembered unless an earlier call remembered them.
+// No message holds the token.
 JNIEnv* ConnectFromEnvironment(std::string* error) noexcept;
 
 // The calling thread's environment, connected on first use to the port (with the token)

@@ -84,6 +84,9 @@ constexpr size_t kLengthPrefixBytes = 4;
 // The token that invites a client: random bytes made by the server when it starts.
 constexpr size_t kTokenBytes = 16;
 using Token = std::array<uint8_t, kTokenBytes>;
+// The most connections a server serves at once; one more is closed as soon as it is made.
+constexpr uint32_t kMaxConnections = 16;
+
 // The body of a Hello: the operation, the protocol version and the token.
 constexpr size_t kHelloBodyBytes = 1 + 4 + kTokenBytes;
 

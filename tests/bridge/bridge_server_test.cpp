@@ -405,5 +405,45 @@ TEST(BridgeServer, ClosesAConnectionThatDoesNotShowItsToken) {
   EXPECT_EQ(std::string::npos, log.find(vanu_bridge_wire::TokenToHex(token))) << "the token in the log";
 }
 
+// The server serves kMaxConnections at once: one more is closed as soon as it is made, and
+// the others are served on; once one has gone, a new one is served again.
+TEST(BridgeServer, ClosesAConnectionOverItsLimitAndServesTheOthers) {
+  constexpr uint32_t kLimit = vanu_bridge_wire::kMaxConnections;
+  auto server = ServerProcess::Start({});
+  ASSERT_TRUE(server);
+  const uint16_t port = server->WaitForPort();
+  ASSERT_NE(0, port);
+  std::vector<std::unique_ptr<Client>> clients;
+  for (uint32_t i = 0; i < kLimit; ++i) {
+    clients.push_back(std::make_unique<Client>(port));
+    ASSERT_TRUE(clients.back()->Greet(server->token())) << "connection " << i << "\n" << server->Log();
+  }
+  Client oneTooMany(port);
+  EXPECT_FALSE(oneTooMany.Greet(server->token()));
+  EXPECT_TRUE(oneTooMany.ClosedByServer());
+  EXPECT_NE(std::string::npos, server->Log().find("a connection over the limit of " +
+                                                  std::to_string(kLimit) + " was closed"))
+      << server->Log();
+  std::vector<uint8_t> fields;
+  for (auto& client : clients) {
+    Writer count = Writer::Request(Op::kSessionCount);
+    ASSERT_TRUE(client->Exchange(count, &fields)) << server->Log();
+    EXPECT_EQ(kLimit, Reader(fields).U32());
+  }
+  clients.back()->Close();
+  clients.pop_back();
+  // The server counts a connection out once it has seen its close; ask until it has.
+  uint32_t served = kLimit;
+  for (int i = 0; i < 3000 && served != kLimit - 1; ++i) {
+    Writer count = Writer::Request(Op::kSessionCount);
+    ASSERT_TRUE(clients.front()->Exchange(count, &fields));
+    served = Reader(fields).U32();
+    if (served != kLimit - 1) usleep(10 * 1000);
+  }
+  ASSERT_EQ(kLimit - 1, served);
+  Client next(port);
+  EXPECT_TRUE(next.Greet(server->token())) << server->Log();
+}
+
 }  // namespace
 }  // namespace vanu_test

@@ -136,8 +136,13 @@ bool Server::Start() {
   output_ = std::make_unique<JvmOutputLog>(*jvm_);
   census_ = GlobalRefCensus::Start(jvm_->vm(), &error);
   if (!census_) std::fprintf(stderr, "vanu-jni-bridge: global references cannot be counted: %s\n", error.c_str());
+  ReferenceKinds kinds;
+  if (!kinds.Make(jvm_->env(), &error)) {
+    std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
+    return false;
+  }
   state_.reset(new ServerState{jvm_->vm(), *output_, census_.get(), {}, {0},
-                               options_.idleSeconds * 1000, kPieceMs, token_});
+                               options_.idleSeconds * 1000, kPieceMs, token_, kinds});
 
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -283,6 +288,7 @@ int Server::Run() {
   }
   census_.reset();
   const size_t left = state_->shared.DeleteAllGlobals(jvm_->env());
+  state_->kinds.Delete(jvm_->env());
   if (left > 0) std::fprintf(stderr, "vanu-jni-bridge: deleted %zu global references the clients left\n", left);
   jvm_->Stop();
   std::fprintf(stderr, "vanu-jni-bridge: ended\n");

@@ -143,7 +143,7 @@ bool Session::Handle(const std::vector<uint8_t>& body, JNIEnv* env, Writer& out,
   Reader in(body);
   const uint8_t code = in.U8();
   const Op op = static_cast<Op>(code);
-  RequestContext context{env, frames_, server_.shared};
+  RequestContext context{env, frames_, server_.shared, server_.kinds};
   auto refuse = [&](const char* why) {
     *refusal = std::string(vanu_bridge_wire::OpName(code)) + ": " + why;
     return false;

@@ -245,6 +245,12 @@ TEST(BridgeServer, AHandleDiesWithItsFrame) {
   EXPECT_EQ(static_cast<uint8_t>(Status::kRefused), status);
 }
 
+std::string Hex(uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%x", value);
+  return text;
+}
+
 std::string ReadWhole(const std::string& path) {
   std::ifstream file(path);
   std::stringstream text;
@@ -443,6 +449,142 @@ TEST(BridgeServer, ClosesAConnectionOverItsLimitAndServesTheOthers) {
   ASSERT_EQ(kLimit - 1, served);
   Client next(port);
   EXPECT_TRUE(next.Greet(server->token())) << server->Log();
+}
+
+// Calls whose form or references do not fit what the JNI function requires are refused before
+// the JVM sees them (under -Xcheck:jni most would end it), each with its reason, a warning and
+// the connection closed; the JVM serves on.
+TEST(BridgeServer, RefusesCallsWhoseKindsDoNotFitAndTheJvmLivesOn) {
+  auto server = ServerProcess::Start({});
+  ASSERT_TRUE(server);
+  const uint16_t port = server->WaitForPort();
+  ASSERT_NE(0, port);
+  Client setup(port);
+  ASSERT_TRUE(setup.Greet(server->token()));
+  std::vector<uint8_t> fields;
+  auto handle = [&](Writer w) {
+    EXPECT_TRUE(setup.Exchange(w, &fields)) << server->Log();
+    const uint32_t value = Reader(fields).U32();
+    EXPECT_NE(0u, value);
+    return value;
+  };
+  auto global = [&](uint32_t local) {
+    Writer w = Writer::Request(Op::kNewGlobalRef);
+    w.U32(local);
+    return handle(w);
+  };
+  auto findClass = [&](const char* name) {
+    Writer w = Writer::Request(Op::kFindClass);
+    w.Text(name);
+    return global(handle(w));
+  };
+  auto method = [&](Op op, uint32_t cls, const char* name, const char* signature) {
+    Writer w = Writer::Request(op);
+    w.U32(cls);
+    w.Text(name);
+    w.Text(signature);
+    return handle(w);
+  };
+  const uint32_t stringClass = findClass("java/lang/String");
+  const uint32_t integerClass = findClass("java/lang/Integer");
+  Writer make = Writer::Request(Op::kNewString);
+  const uint16_t units[] = {'t', 'e', 'x', 't'};
+  make.Utf16(units, 4);
+  const uint32_t text = global(handle(make));
+  const uint32_t length = method(Op::kGetMethodID, stringClass, "length", "()I");
+  const uint32_t toString = method(Op::kGetMethodID, stringClass, "toString", "()Ljava/lang/String;");
+  const uint32_t valueOf = method(Op::kGetStaticMethodID, stringClass, "valueOf", "(I)Ljava/lang/String;");
+  const uint32_t intValue = method(Op::kGetMethodID, integerClass, "intValue", "()I");
+  ASSERT_FALSE(::testing::Test::HasFailure());
+
+  auto call = [](Op op, char kind, uint32_t target, uint32_t method, bool intArgument) {
+    Writer w = Writer::Request(op);
+    w.U8(static_cast<uint8_t>(kind));
+    w.U32(target);
+    w.U32(method);
+    if (intArgument) w.I32(7);
+    return w;
+  };
+  auto onOne = [](Op op, uint32_t ref) {
+    Writer w = Writer::Request(op);
+    w.U32(ref);
+    return w;
+  };
+  struct Row {
+    const char* name;
+    Writer request;
+    std::string reason;
+  };
+  Writer region = onOne(Op::kGetStringRegion, 0);
+  region.I32(0);
+  region.I32(1);
+  Writer throwNewOnString = onOne(Op::kThrowNew, stringClass);
+  throwNewOnString.Text("x");
+  Writer throwNewOnObject = onOne(Op::kThrowNew, text);
+  throwNewOnObject.Text("x");
+  Writer methodOfObject = onOne(Op::kGetMethodID, text);
+  methodOfObject.Text("length");
+  methodOfObject.Text("()I");
+  Writer methodOfNull = onOne(Op::kGetStaticMethodID, 0);
+  methodOfNull.Text("valueOf");
+  methodOfNull.Text("(I)Ljava/lang/String;");
+  Row rows[] = {
+      {"a static call with an instance method", call(Op::kCallStaticMethod, 'L', stringClass, toString, false),
+       "CallStaticMethod: the method ID of an instance method (GetMethodID)"},
+      {"an instance call with a static method", call(Op::kCallMethod, 'L', text, valueOf, true),
+       "CallMethod: the method ID of a static method (GetStaticMethodID)"},
+      {"CallObjectMethod for an int result", call(Op::kCallMethod, 'L', text, length, false),
+       "CallMethod: Call<L>Method for a method whose result is I"},
+      {"a class where an object is required", call(Op::kCallMethod, 'I', stringClass, length, false),
+       "CallMethod: " + Hex(stringClass) + " is not an object of the method's class"},
+      {"an object of an unrelated class", call(Op::kCallMethod, 'I', text, intValue, false),
+       "CallMethod: " + Hex(text) + " is not an object of the method's class"},
+      {"a null object", call(Op::kCallMethod, 'I', 0, length, false),
+       "CallMethod: null where an object is required"},
+      {"an object where a class is required", call(Op::kCallStaticMethod, 'L', text, valueOf, true),
+       "CallStaticMethod: " + Hex(text) + " is not a class"},
+      {"a class the static method does not belong to",
+       call(Op::kCallStaticMethod, 'L', integerClass, valueOf, true),
+       "CallStaticMethod: " + Hex(integerClass) + " is not a class the method belongs to"},
+      {"GetMethodID of an object", std::move(methodOfObject), "GetMethodID: " + Hex(text) + " is not a class"},
+      {"GetStaticMethodID of null", std::move(methodOfNull),
+       "GetStaticMethodID: null where a class is required"},
+      {"the length of a class", onOne(Op::kGetStringLength, stringClass),
+       "GetStringLength: " + Hex(stringClass) + " is not a string"},
+      {"a region of null", std::move(region), "GetStringRegion: null where a string is required"},
+      {"a string thrown", onOne(Op::kThrow, text), "Throw: " + Hex(text) + " is not a throwable"},
+      {"ThrowNew of a class that is not a throwable's", std::move(throwNewOnString),
+       "ThrowNew: " + Hex(stringClass) + " is not a throwable class"},
+      {"ThrowNew of an object", std::move(throwNewOnObject),
+       "ThrowNew: " + Hex(text) + " is not a throwable class"},
+  };
+  uint64_t outputAt = 0;
+  for (Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    Client client(port);
+    ASSERT_TRUE(client.Greet(server->token())) << server->Log();
+    ASSERT_TRUE(client.Send(row.request));
+    uint8_t status = 0xFF;
+    ASSERT_TRUE(client.Receive(&status, &fields)) << server->Log();
+    EXPECT_EQ(static_cast<uint8_t>(Status::kRefused), status);
+    EXPECT_EQ(row.reason, Reader(fields).Text());
+    EXPECT_TRUE(client.ClosedByServer());
+
+    // The JVM lives: the setup connection is served, and its output holds the refusal.
+    Writer output = Writer::Request(Op::kJvmOutput);
+    output.U64(outputAt);
+    ASSERT_TRUE(setup.Exchange(output, &fields)) << server->Log();
+    Reader read(fields);
+    outputAt = read.U64();
+    read.U64();
+    EXPECT_NE(std::string::npos, read.Text().find(": refused " + row.reason));
+  }
+  // A call that fits is made, and the JVM reported nothing of its own.
+  Writer fits = call(Op::kCallMethod, 'I', text, length, false);
+  ASSERT_TRUE(setup.Exchange(fits, &fields)) << server->Log();
+  EXPECT_EQ(4, Reader(fields).I32());
+  EXPECT_EQ(std::string::npos, server->Log().find("FATAL ERROR")) << server->Log();
+  EXPECT_EQ(std::string::npos, server->Log().find("WARNING in native method")) << server->Log();
 }
 
 }  // namespace

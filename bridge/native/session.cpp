@@ -56,7 +56,7 @@ bool Session::AcceptInvitation() {
   const uint32_t version = in.U32();
   vanu_bridge_wire::Token shown{};
   in.Bytes(shown.data(), shown.size());
-  // One line for every way of failing, so that the log tells nothing a stranger could use.
+  // Every way of failing gets the same line and the same silence.
   if (read != ReadResult::kFrame || op != static_cast<uint8_t>(Op::kHello) || !in.Complete() ||
       !IsInvitationToken(server_.token, shown.data())) {
     Log("closed: its first request was not a Hello with the server's token");

@@ -2,8 +2,10 @@
 # bridge-run.sh SERVER JAVA_HOME CLASS_PATH RUN_DIR -- COMMAND [ARGS...]
 # Runs COMMAND (usually scripts/wine-run.sh PREFIX PROGRAM ...) with a JNI bridge server of its
 # own: starts SERVER (bridge/native/) with the JDK at JAVA_HOME and CLASS_PATH, waits for the
-# port it reports, runs COMMAND with the port in VANU_JNI_BRIDGE_PORT, then stops the server by
-# its process id (a Linux program started from inside Wine could not be waited for).
+# port file it writes (mode 0600, in a new folder of RUN_DIR that only this user can enter),
+# runs COMMAND with the port in VANU_JNI_BRIDGE_PORT and the token that invites the server's
+# clients in VANU_JNI_BRIDGE_TOKEN, then stops the server by its process id (a Linux program
+# started from inside Wine could not be waited for). The token is never printed.
 #
 # The run fails when COMMAND fails, when the server does not start or does not end in order,
 # or when the server's log (its own lines and the JVM's standard output, where -Xcheck:jni
@@ -61,8 +63,9 @@ trap 'exit 130' INT TERM
   2>"$log" &
 server_pid=$!
 
+# The server publishes the file whole ("<port> <token>"), so it is complete once it is there.
 waited=0
-until [[ -s $port_file ]]; do
+until [[ -e $port_file ]]; do
   if ! kill -0 "$server_pid" 2>/dev/null || ((waited >= 600)); then
     echo "bridge-run: the bridge server did not report its port; its log:" >&2
     cat "$log" >&2
@@ -72,7 +75,14 @@ until [[ -s $port_file ]]; do
   waited=$((waited + 1))
 done
 
-VANU_JNI_BRIDGE_PORT=$(<"$port_file") "$@"
+port= token=
+read -r port token <"$port_file"
+if [[ ! $port =~ ^[0-9]{1,5}$ || ! $token =~ ^[0-9a-f]{32}$ ]]; then
+  echo "bridge-run: the bridge server's port file is not \"<port> <token>\"; its log:" >&2
+  cat "$log" >&2
+  exit 94
+fi
+VANU_JNI_BRIDGE_PORT=$port VANU_JNI_BRIDGE_TOKEN=$token "$@"
 status=$?
 
 server_status=0

@@ -59,20 +59,23 @@ unset VANU_STUB_PIPE
 # display-less session before the windowed run.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 
-cat >"$demo/run.sh" <<INNER
+# The windowed run under its own display. Its script is fixed text: every path reaches it as an
+# argument, never written into it, so no folder name can become code.
+cat >"$demo/run.sh" <<'INNER'
 set -e
+prefix=$1 bin=$2 demo=$3 report=$4 go=$5 setup=$6
 export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-/usr/lib/wine/wine64 "$bin/ui_robot.exe" "$(winpath "$demo/report.txt")" "$(winpath "$demo/go")" \
-  "$(winpath "$demo/medium/setup.exe")" -show &
-robot=\$!
-for i in \$(seq 1 600); do [ -f "$demo/report.txt.open" ] && break; sleep 0.1; done
+/usr/lib/wine/wine64 "$bin/ui_robot.exe" "$report" "$go" "$setup" -show &
+robot=$!
+for i in $(seq 1 600); do [ -f "$demo/report.txt.open" ] && break; sleep 0.1; done
 sleep 0.5
 import -window root "$demo/trace-window.png"
 touch "$demo/go"
-wait \$robot
+wait $robot
 /usr/lib/wine/wineserver -w
 INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$demo/run.sh"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$demo/run.sh" "$prefix" "$bin" "$demo" \
+  "$(winpath "$demo/report.txt")" "$(winpath "$demo/go")" "$(winpath "$demo/medium/setup.exe")"
 "$root/scripts/wine-run.sh" "$prefix" reg delete 'HKCR\halvicor' /f >/dev/null 2>&1 || true
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 

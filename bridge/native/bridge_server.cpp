@@ -20,7 +20,9 @@
 #include "embedded_jvm.h"
 #include "global_ref_census.h"
 #include "jvm_output_log.h"
+#include "invitation.h"
 #include "loopback_listener.h"
+#include "port_file.h"
 #include "server_state.h"
 #include "session.h"
 
@@ -33,6 +35,13 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kShutdownWait = std::chrono::seconds(10);
 // The longest wait for the rest of a frame, or for the client to take an answer.
 constexpr int kPieceMs = 30 * 1000;
+// The most connections served at once (kMaxConnections, 16). A host program uses one per
+// thread that calls Java (the tests at most three at a time, counting one whose close the
+// server has not seen yet); a connection beyond it is closed at once, so that nobody can make
+// the server start threads without end.
+using vanu_bridge_wire::kMaxConnections;
+// Connections closed over the limit are each logged up to this many; later ones are counted.
+constexpr uint64_t kOverLimitLogged = 20;
 
 // The write end of the pipe that wakes the main loop: written by the signal handler and by
 // every session that ends.
@@ -91,6 +100,7 @@ class Server {
   int MillisecondsToNextDeadline(Clock::time_point now) const;
 
   const ServerOptions& options_;
+  vanu_bridge_wire::Token token_{};
   std::unique_ptr<vanu_jvm::EmbeddedJvm> jvm_;
   std::unique_ptr<JvmOutputLog> output_;
   std::unique_ptr<GlobalRefCensus> census_;
@@ -100,17 +110,24 @@ class Server {
   uint32_t lastSessionId_ = 0;
   Clock::time_point started_;
   Clock::time_point lastClientGone_;
-  bool clientCame_ = false;
+  bool clientCame_ = false;  // an invited client has come (a stranger does not count)
+  uint64_t overLimit_ = 0;   // connections closed because all were taken
 };
 
 bool Server::Start() {
   started_ = Clock::now();
+  std::string error;
+  // Before the JVM starts, so that a refusal is quick: the port file's path must be free
+  // (WritePortFile checks again when it publishes), and the token must be random.
+  if (!PortFilePathIsFree(options_.portFile, &error) || !MakeInvitationToken(&token_, &error)) {
+    std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
+    return false;
+  }
   vanu_jvm::JvmOptions jvmOptions;
   jvmOptions.javaHome = options_.javaHome;
   jvmOptions.classPath = options_.classPath;
   // The server handles SIGTERM and SIGINT itself and ends in order.
   jvmOptions.extraOptions = {"-Xrs"};
-  std::string error;
   jvm_ = vanu_jvm::EmbeddedJvm::Start(jvmOptions, &error);
   if (!jvm_) {
     std::fprintf(stderr, "vanu-jni-bridge: no JVM: %s\n", error.c_str());
@@ -119,8 +136,13 @@ bool Server::Start() {
   output_ = std::make_unique<JvmOutputLog>(*jvm_);
   census_ = GlobalRefCensus::Start(jvm_->vm(), &error);
   if (!census_) std::fprintf(stderr, "vanu-jni-bridge: global references cannot be counted: %s\n", error.c_str());
+  ReferenceKinds kinds;
+  if (!kinds.Make(jvm_->env(), &error)) {
+    std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
+    return false;
+  }
   state_.reset(new ServerState{jvm_->vm(), *output_, census_.get(), {}, {0},
-                               options_.idleSeconds * 1000, kPieceMs});
+                               options_.idleSeconds * 1000, kPieceMs, token_, kinds});
 
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
@@ -144,7 +166,7 @@ bool Server::Start() {
     std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
     return false;
   }
-  if (!WritePortFile(options_.portFile, port, &error)) {
+  if (!WritePortFile(options_.portFile, port, token_, &error)) {
     std::fprintf(stderr, "vanu-jni-bridge: %s\n", error.c_str());
     return false;
   }
@@ -174,7 +196,13 @@ int Server::MillisecondsToNextDeadline(Clock::time_point now) const {
 }
 
 void Server::StartSession(UniqueFd connection) {
-  clientCame_ = true;
+  if (state_->sessions.load() >= kMaxConnections) {
+    // Closed as `connection` goes; those already served go on.
+    if (++overLimit_ <= kOverLimitLogged)
+      std::fprintf(stderr, "vanu-jni-bridge: a connection over the limit of %u was closed\n",
+                   static_cast<unsigned>(kMaxConnections));
+    return;
+  }
   sessions_.emplace_back();
   RunningSession& running = sessions_.back();
   running.session = std::make_unique<Session>(++lastSessionId_, std::move(connection), *state_);
@@ -195,6 +223,7 @@ void Server::Reap() {
       continue;
     }
     it->thread.join();
+    if (it->session->Invited()) clientCame_ = true;
     it = sessions_.erase(it);
   }
   if (hadSessions && sessions_.empty()) lastClientGone_ = Clock::now();
@@ -248,6 +277,9 @@ bool Server::EndSessions() {
 int Server::Run() {
   if (!Start()) return 1;
   Serve();
+  if (overLimit_ > kOverLimitLogged)
+    std::fprintf(stderr, "vanu-jni-bridge: %llu connections over the limit were closed in all\n",
+                 static_cast<unsigned long long>(overLimit_));
   if (!EndSessions()) {
     std::fprintf(stderr, "vanu-jni-bridge: %zu connections did not end; exiting without the JVM's "
                  "orderly end\n", sessions_.size());
@@ -256,6 +288,7 @@ int Server::Run() {
   }
   census_.reset();
   const size_t left = state_->shared.DeleteAllGlobals(jvm_->env());
+  state_->kinds.Delete(jvm_->env());
   if (left > 0) std::fprintf(stderr, "vanu-jni-bridge: deleted %zu global references the clients left\n", left);
   jvm_->Stop();
   std::fprintf(stderr, "vanu-jni-bridge: ended\n");

@@ -1,6 +1,7 @@
 #include "jni_requests.h"
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "method_signature.h"
@@ -36,6 +37,26 @@ class Request {
   }
   bool Ref(uint32_t handle, jobject* ref) {
     return c_.Resolve(handle, ref) || Refuse("no live reference " + Hex(handle));
+  }
+  // A live reference of the kind a JNI function requires (never null), asked of the JVM.
+  enum class Kind { kObject, kClass, kString, kThrowable, kThrowableClass };
+  bool RefOfKind(uint32_t handle, Kind kind, jobject* ref) {
+    static const char* const kNames[] = {"an object", "a class", "a string", "a throwable",
+                                         "a throwable class"};
+    const char* name = kNames[static_cast<int>(kind)];
+    if (!Ref(handle, ref)) return false;
+    if (*ref == nullptr) return Refuse(std::string("null where ") + name + " is required");
+    JNIEnv* env = c_.env;
+    const ReferenceKinds& k = c_.kinds;
+    bool fits = true;
+    switch (kind) {
+      case Kind::kObject: break;
+      case Kind::kClass: fits = k.IsClass(env, *ref); break;
+      case Kind::kString: fits = k.IsString(env, *ref); break;
+      case Kind::kThrowable: fits = k.IsThrowable(env, *ref); break;
+      case Kind::kThrowableClass: fits = k.IsThrowableClass(env, *ref); break;
+    }
+    return fits || Refuse(Hex(handle) + " is not " + name);
   }
   // Answers with the handle of a new local reference (0 for null).
   bool AnswerLocal(jobject local) {
@@ -136,7 +157,7 @@ bool Request::Perform() {
     case Op::kGetStringLength: {
       jobject text = nullptr;
       const uint32_t handle = in_.U32();
-      if (!FieldsComplete() || !Ref(handle, &text)) return false;
+      if (!FieldsComplete() || !RefOfKind(handle, Kind::kString, &text)) return false;
       out_.I32(env->GetStringLength(static_cast<jstring>(text)));
       return true;
     }
@@ -145,7 +166,7 @@ bool Request::Perform() {
       const uint32_t handle = in_.U32();
       const int32_t start = in_.I32();
       const int32_t length = in_.I32();
-      if (!FieldsComplete() || !Ref(handle, &text)) return false;
+      if (!FieldsComplete() || !RefOfKind(handle, Kind::kString, &text)) return false;
       if (length > static_cast<int32_t>(vanu_bridge_wire::kMaxBodyBytes / 4))
         return Refuse("a region longer than an answer can carry");
       // Where the JVM writes nothing (a range outside the string), zeros travel back.
@@ -173,7 +194,7 @@ bool Request::Perform() {
     case Op::kThrow: {
       jobject thrown = nullptr;
       const uint32_t handle = in_.U32();
-      if (!FieldsComplete() || !Ref(handle, &thrown)) return false;
+      if (!FieldsComplete() || !RefOfKind(handle, Kind::kThrowable, &thrown)) return false;
       out_.I32(env->Throw(static_cast<jthrowable>(thrown)));
       return true;
     }
@@ -181,7 +202,8 @@ bool Request::Perform() {
       jobject cls = nullptr;
       const uint32_t handle = in_.U32();
       std::string message;
-      if (!Name(&message) || !FieldsComplete() || !Ref(handle, &cls)) return false;
+      if (!Name(&message) || !FieldsComplete() || !RefOfKind(handle, Kind::kThrowableClass, &cls))
+        return false;
       out_.I32(env->ThrowNew(static_cast<jclass>(cls), message.c_str()));
       return true;
     }
@@ -194,7 +216,9 @@ bool Request::GetMethod(bool isStatic) {
   jobject cls = nullptr;
   const uint32_t handle = in_.U32();
   std::string name, signature;
-  if (!Name(&name) || !Name(&signature) || !FieldsComplete() || !Ref(handle, &cls)) return false;
+  if (!Name(&name) || !Name(&signature) || !FieldsComplete() ||
+      !RefOfKind(handle, Kind::kClass, &cls))
+    return false;
   // The shape is needed to read the calls' arguments; JNI is asked in any case, so that a
   // malformed signature gets the JVM's own answer.
   MethodShape shape;
@@ -207,7 +231,11 @@ bool Request::GetMethod(bool isStatic) {
   uint32_t methodHandle = 0;
   if (id != nullptr) {
     if (!parsed) return Refuse("the JVM found a method for a signature the bridge cannot read");
-    methodHandle = c_.shared.AddMethod(id, shape, isStatic);
+    // The class is noted only when no exception is pending (one the client left pending must
+    // stay its own); a method with no class noted is not called.
+    const bool noteClass = !env->ExceptionCheck();
+    methodHandle = c_.shared.AddMethod(env, id, shape, isStatic,
+                                       noteClass ? static_cast<jclass>(cls) : nullptr);
     if (methodHandle == 0) return Refuse("no method handle left");
   }
   out_.U32(methodHandle);
@@ -235,18 +263,32 @@ bool Request::Call(bool isStatic) {
   const uint32_t targetHandle = in_.U32();
   const uint32_t methodHandle = in_.U32();
   MethodEntry method;
-  jobject target = nullptr;
   if (!in_.ok()) return Refuse("malformed request");
   if (!c_.shared.FindMethod(methodHandle, &method)) return Refuse("no method " + Hex(methodHandle));
+  // What the wire alone tells: the call's form must fit the method, as JNI requires.
+  if (method.isStatic != isStatic)
+    return Refuse(isStatic ? "the method ID of an instance method (GetMethodID)"
+                           : "the method ID of a static method (GetStaticMethodID)");
+  if (isStatic && kind != 'L') return Refuse("only CallStaticObjectMethod is forwarded");
+  if (!isStatic && std::string("LZIV").find(kind) == std::string::npos)
+    return Refuse(std::string("Call<") + kind + ">Method is not forwarded");
+  if (kind != method.shape.result)
+    return Refuse(std::string("Call<") + kind + ">Method for a method whose result is " +
+                  method.shape.result);
+  jobject target = nullptr;
   if (!Ref(targetHandle, &target)) return false;
   std::vector<jvalue> args;
   if (!ReadArguments(method.shape, &args)) return false;
+  // What the JVM tells: the target is a class the static method belongs to, or an object the
+  // instance method can be called on.
+  if (!RefOfKind(targetHandle, isStatic ? Kind::kClass : Kind::kObject, &target)) return false;
   JNIEnv* env = c_.env;
+  if (!FitsOneOf(env, target, method.classes, isStatic))
+    return Refuse(Hex(targetHandle) + (isStatic ? " is not a class the method belongs to"
+                                                : " is not an object of the method's class"));
   const jvalue* a = args.data();
-  if (isStatic) {
-    if (kind != 'L') return Refuse("only CallStaticObjectMethod is forwarded");
+  if (isStatic)
     return AnswerLocal(env->CallStaticObjectMethodA(static_cast<jclass>(target), method.id, a));
-  }
   switch (kind) {
     case 'L': return AnswerLocal(env->CallObjectMethodA(target, method.id, a));
     case 'Z':
@@ -255,11 +297,9 @@ bool Request::Call(bool isStatic) {
     case 'I':
       out_.I32(env->CallIntMethodA(target, method.id, a));
       return true;
-    case 'V':
+    default:  // 'V'
       env->CallVoidMethodA(target, method.id, a);
       return true;
-    default:
-      return Refuse(std::string("Call<") + kind + ">Method is not forwarded");
   }
 }
 

@@ -7,7 +7,6 @@
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace vanu_bridge {
@@ -50,25 +49,6 @@ UniqueFd AcceptConnection(int listener) {
   const int on = 1;
   setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return fd;
-}
-
-bool WritePortFile(const std::string& path, uint16_t port, std::string* error) {
-  const std::string temporary = path + ".tmp";
-  UniqueFd fd(open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-  if (!fd) {
-    *error = SystemError(("open " + temporary).c_str());
-    return false;
-  }
-  char text[16];
-  const int length = std::snprintf(text, sizeof text, "%u\n", static_cast<unsigned>(port));
-  const bool written = write(fd.get(), text, static_cast<size_t>(length)) == length;
-  fd.reset();
-  if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-    *error = SystemError(("write " + path).c_str());
-    unlink(temporary.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace vanu_bridge

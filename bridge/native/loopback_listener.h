@@ -1,5 +1,4 @@
-// The server's listening socket: the loopback address only, on a port the system picks, and
-// the file through which the port is made known.
+// The server's listening socket: the loopback address only, on a port the system picks.
 #pragma once
 
 #include <cstdint>
@@ -16,10 +15,5 @@ UniqueFd ListenOnLoopback(uint16_t* port, std::string* error);
 // Accepts one waiting connection with TCP_NODELAY set (small requests must not wait for more).
 // An empty UniqueFd when none is waiting or it failed.
 UniqueFd AcceptConnection(int listener);
-
-// Writes "<port>\n" to `path` so that a reader never sees it half written: into "<path>.tmp"
-// first, then renamed. False, with `*error` set, when it cannot be written; nothing is left at
-// `path` then.
-bool WritePortFile(const std::string& path, uint16_t port, std::string* error);
 
 }  // namespace vanu_bridge

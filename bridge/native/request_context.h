@@ -1,5 +1,6 @@
 // What the requests of one connection are performed with: the JNI environment of the thread
-// that serves it, its local references and the server's shared handles.
+// that serves it, its local references, the server's shared handles and what tells the kinds
+// of references apart.
 #pragma once
 
 #include <jni.h>
@@ -8,6 +9,7 @@
 
 #include "bridge_wire.h"
 #include "local_frames.h"
+#include "reference_kinds.h"
 #include "shared_handles.h"
 
 namespace vanu_bridge {
@@ -16,6 +18,7 @@ struct RequestContext {
   JNIEnv* env;
   LocalFrames& frames;
   SharedHandles& shared;
+  const ReferenceKinds& kinds;
 
   // The reference of a local or global handle; null for 0. False (nothing written) for a
   // handle that is not live on this connection.

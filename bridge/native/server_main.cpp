@@ -5,8 +5,9 @@
 //                          [--first-client-seconds N] [--linger-seconds N]
 //                          [--max-seconds N] [--idle-seconds N]
 //
-// It listens on 127.0.0.1 on a free port, writes the port to FILE, and ends by itself (see
-// bridge_server.h). scripts/bridge-run.sh starts and stops it around a Windows program.
+// It listens on 127.0.0.1 on a free port, writes the port and a new random token to FILE
+// ("<port> <token>", mode 0600; FILE must not exist yet), serves only connections that show
+// the token, and ends by itself (see bridge_server.h). scripts/bridge-run.sh starts and stops it around a Windows program.
 #include <cstdio>
 #include <string>
 

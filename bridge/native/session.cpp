@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "invitation.h"
 #include "jni_requests.h"
 #include "model_requests.h"
 #include "request_context.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr int kStallMs = 60 * 1000;
 // The most output text one answer carries.
 constexpr size_t kOutputPerAnswer = 1u << 20;
+// How long a new connection has to show its token: a client sends its Hello as soon as it
+// has connected, and an idle stranger must not hold one of the few connections for long.
+constexpr int kGreetingMs = 10 * 1000;
 
 }  // namespace
 
@@ -35,7 +39,53 @@ void Session::Log(const std::string& text) const {
   std::fprintf(stderr, "vanu-jni-bridge: session %u: %s\n", id_, text.c_str());
 }
 
+bool Session::AcceptInvitation() {
+  std::vector<uint8_t> body;
+  const ReadResult read = ReadFrame(connection_.get(), kGreetingMs, kGreetingMs, &body,
+                                    vanu_bridge_wire::kHelloBodyBytes);
+  if (read == ReadResult::kClosed) {
+    Log("closed by the client before its greeting");
+    return false;
+  }
+  if (read == ReadResult::kTimedOut) {
+    Log("closed: no greeting came in time");
+    return false;
+  }
+  Reader in(body);
+  const uint8_t op = in.U8();
+  const uint32_t version = in.U32();
+  vanu_bridge_wire::Token shown{};
+  in.Bytes(shown.data(), shown.size());
+  // Every way of failing gets the same line and the same silence.
+  if (read != ReadResult::kFrame || op != static_cast<uint8_t>(Op::kHello) || !in.Complete() ||
+      !IsInvitationToken(server_.token, shown.data())) {
+    Log("closed: its first request was not a Hello with the server's token");
+    return false;
+  }
+  if (version != vanu_bridge_wire::kProtocolVersion) {
+    const std::string refusal = "Hello: another protocol version";
+    server_.output.Warn("session " + std::to_string(id_) + ": refused " + refusal);
+    Writer refused = Writer::Answer(Status::kRefused);
+    refused.Text(refusal);
+    WriteAll(connection_.get(), refused.Frame(), server_.pieceMs);
+    return false;
+  }
+  Writer out = Writer::Answer(Status::kAnswered);
+  out.U32(vanu_bridge_wire::kProtocolVersion);
+  if (!WriteAll(connection_.get(), out.Frame(), server_.pieceMs)) {
+    Log("the answer to the greeting could not be sent");
+    return false;
+  }
+  invited_ = true;
+  return true;
+}
+
 void Session::Run() {
+  if (!AcceptInvitation()) {
+    // Closed at once; the descriptor itself goes when the server reaps the session.
+    shutdown(connection_.get(), SHUT_RDWR);
+    return;
+  }
   JNIEnv* env = nullptr;
   std::string threadName = "vanu-jni-bridge-session-" + std::to_string(id_);
   JavaVMAttachArgs attach{JNI_VERSION_1_8, &threadName[0], nullptr};
@@ -93,20 +143,15 @@ bool Session::Handle(const std::vector<uint8_t>& body, JNIEnv* env, Writer& out,
   Reader in(body);
   const uint8_t code = in.U8();
   const Op op = static_cast<Op>(code);
-  RequestContext context{env, frames_, server_.shared};
+  RequestContext context{env, frames_, server_.shared, server_.kinds};
   auto refuse = [&](const char* why) {
     *refusal = std::string(vanu_bridge_wire::OpName(code)) + ": " + why;
     return false;
   };
   if (IsJniRequest(op)) return PerformJniRequest(op, in, context, out, refusal);
   switch (op) {
-    case Op::kHello: {
-      const uint32_t version = in.U32();
-      if (!in.Complete()) return refuse("malformed request");
-      if (version != vanu_bridge_wire::kProtocolVersion) return refuse("another protocol version");
-      out.U32(vanu_bridge_wire::kProtocolVersion);
-      return true;
-    }
+    case Op::kHello:
+      return refuse("the connection has greeted already");
     case Op::kNewModelRoot: {
       if (!in.Complete()) return refuse("malformed request");
       jobject root = NewModelRoot(context);

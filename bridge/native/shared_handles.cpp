@@ -37,18 +37,34 @@ size_t SharedHandles::DeleteAllGlobals(JNIEnv* env) {
   const size_t count = globals_.size();
   for (const auto& entry : globals_) env->DeleteGlobalRef(entry.second);
   globals_.clear();
+  for (auto& entry : methods_) {
+    for (jweak cls : entry.second.classes) env->DeleteWeakGlobalRef(cls);
+    entry.second.classes.clear();
+  }
   return count;
 }
 
-uint32_t SharedHandles::AddMethod(jmethodID id, const vanu_bridge_wire::MethodShape& shape,
-                                  bool isStatic) {
+uint32_t SharedHandles::AddMethod(JNIEnv* env, jmethodID id,
+                                  const vanu_bridge_wire::MethodShape& shape, bool isStatic,
+                                  jclass lookedUpIn) {
   std::lock_guard<std::mutex> lock(mutex_);
+  uint32_t handle = 0;
   auto known = methodHandles_.find({id, isStatic});
-  if (known != methodHandles_.end()) return known->second;
-  if (lastMethodHandle_ >= kMaxHandleSerial) return 0;
-  const uint32_t handle = ++lastMethodHandle_;
-  methods_[handle] = MethodEntry{id, shape, isStatic};
-  methodHandles_[{id, isStatic}] = handle;
+  if (known != methodHandles_.end()) {
+    handle = known->second;
+  } else {
+    if (lastMethodHandle_ >= kMaxHandleSerial) return 0;
+    handle = ++lastMethodHandle_;
+    methods_[handle] = MethodEntry{id, shape, isStatic, {}};
+    methodHandles_[{id, isStatic}] = handle;
+  }
+  std::vector<jweak>& classes = methods_[handle].classes;
+  if (lookedUpIn == nullptr || classes.size() >= kMaxClassesPerMethod) return handle;
+  for (jweak cls : classes) {
+    if (env->IsSameObject(cls, lookedUpIn)) return handle;
+  }
+  if (jweak weak = env->NewWeakGlobalRef(lookedUpIn)) classes.push_back(weak);
+  else env->ExceptionClear();  // out of memory: the method is kept without this class
   return handle;
 }
 

@@ -9,17 +9,25 @@
 #include <mutex>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "method_signature.h"
 
 namespace vanu_bridge {
 
-// A method ID with the shape of its signature, as GetMethodID or GetStaticMethodID gave it.
+// A method ID with the shape of its signature, as GetMethodID or GetStaticMethodID gave it,
+// and the classes it was looked up in (weak global references, at most
+// kMaxClassesPerMethod): a JVM finds a method in the class it is asked about or in a
+// superclass or interface of it, so an object of one of these classes (a subclass of one, for
+// a static method) is one the method may be called on.
 struct MethodEntry {
   jmethodID id = nullptr;
   vanu_bridge_wire::MethodShape shape;
   bool isStatic = false;
+  std::vector<jweak> classes;
 };
+
+constexpr size_t kMaxClassesPerMethod = 8;
 
 class SharedHandles {
  public:
@@ -30,12 +38,16 @@ class SharedHandles {
   bool FindGlobal(uint32_t handle, jobject* global) const;
   // Forgets `handle` and gives its global reference; false when it does not hold it.
   bool TakeGlobal(uint32_t handle, jobject* global);
-  // Deletes every global reference still held, with `env`; returns how many there were.
+  // Deletes every global reference still held, and the methods' classes, with `env`; returns
+  // how many global references the clients had left.
   size_t DeleteAllGlobals(JNIEnv* env);
 
-  // The handle of the method `id` (one per method, made on first sight). 0 when no handle is
-  // left.
-  uint32_t AddMethod(jmethodID id, const vanu_bridge_wire::MethodShape& shape, bool isStatic);
+  // The handle of the method `id` (one per method, made on first sight), noting `lookedUpIn`
+  // among its classes unless it is null, one of them already, or the method has the most it
+  // keeps. 0 when no handle is left. `env` must have no exception pending when `lookedUpIn`
+  // is given.
+  uint32_t AddMethod(JNIEnv* env, jmethodID id, const vanu_bridge_wire::MethodShape& shape,
+                     bool isStatic, jclass lookedUpIn);
   // The method of `handle`; false (nothing written) for a handle it never gave.
   bool FindMethod(uint32_t handle, MethodEntry* method) const;
 

@@ -42,7 +42,8 @@ Piece ReadExactly(int fd, uint8_t* data, size_t size, int firstMs, int restMs) {
 
 }  // namespace
 
-ReadResult ReadFrame(int fd, int firstByteMs, int restMs, std::vector<uint8_t>* body) {
+ReadResult ReadFrame(int fd, int firstByteMs, int restMs, std::vector<uint8_t>* body,
+                     uint32_t maxBodyBytes) {
   uint8_t prefix[vanu_bridge_wire::kLengthPrefixBytes];
   switch (ReadExactly(fd, prefix, sizeof prefix, firstByteMs, restMs)) {
     case Piece::kRead: break;
@@ -51,7 +52,8 @@ ReadResult ReadFrame(int fd, int firstByteMs, int restMs, std::vector<uint8_t>* 
     case Piece::kBroken: return ReadResult::kBroken;
   }
   const uint32_t length = vanu_bridge_wire::BodyLength(prefix);
-  if (length == 0 || length > vanu_bridge_wire::kMaxBodyBytes) return ReadResult::kBroken;
+  if (length == 0 || length > vanu_bridge_wire::kMaxBodyBytes || length > maxBodyBytes)
+    return ReadResult::kBroken;
   body->resize(length);
   switch (ReadExactly(fd, body->data(), length, restMs, restMs)) {
     case Piece::kRead: return ReadResult::kFrame;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "bridge_wire.h"
+
 namespace vanu_bridge {
 
 // How a wait for a frame ended.
@@ -16,9 +18,11 @@ enum class ReadResult {
 };
 
 // Waits up to `firstByteMs` for a frame to begin and up to `restMs` for each later piece of
-// it, then reads its body into `*body` (replacing what it held). `*body` is unspecified
-// unless the result is kFrame.
-ReadResult ReadFrame(int fd, int firstByteMs, int restMs, std::vector<uint8_t>* body);
+// it, then reads its body into `*body` (replacing what it held). A body longer than
+// `maxBodyBytes` (at most the wire's kMaxBodyBytes) is kBroken, and nothing of it is read.
+// `*body` is unspecified unless the result is kFrame.
+ReadResult ReadFrame(int fd, int firstByteMs, int restMs, std::vector<uint8_t>* body,
+                     uint32_t maxBodyBytes = vanu_bridge_wire::kMaxBodyBytes);
 
 // Writes all of `data`, waiting up to `timeoutMs` each time the socket cannot take more.
 // False on an error, a closed peer or a time-out. Never raises SIGPIPE.

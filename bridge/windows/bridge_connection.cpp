@@ -8,16 +8,21 @@ using vanu_bridge_wire::Reader;
 using vanu_bridge_wire::Status;
 using vanu_bridge_wire::Writer;
 
-std::unique_ptr<BridgeConnection> BridgeConnection::Open(uint16_t port, std::string* error) {
+std::unique_ptr<BridgeConnection> BridgeConnection::Open(uint16_t port,
+                                                         const vanu_bridge_wire::Token& token,
+                                                         std::string* error) {
   LoopbackSocket socket =
       LoopbackSocket::Connect(port, kConnectTimeoutMs, kDefaultReplyTimeoutMs, error);
   if (!socket.IsOpen()) return nullptr;
   std::unique_ptr<BridgeConnection> connection(new BridgeConnection(std::move(socket)));
   Writer hello = Writer::Request(vanu_bridge_wire::Op::kHello);
   hello.U32(vanu_bridge_wire::kProtocolVersion);
+  hello.Bytes(token.data(), token.size());
   std::vector<uint8_t> answer;
   if (!connection->Exchange(hello, &answer)) {
-    *error = "the bridge server on port " + std::to_string(port) + " did not answer its greeting";
+    *error = "the bridge server on port " + std::to_string(port) +
+             " did not answer its greeting (a token that is not the server's, or all of its " +
+             std::to_string(vanu_bridge_wire::kMaxConnections) + " connections taken?)";
     return nullptr;
   }
   Reader fields(answer);

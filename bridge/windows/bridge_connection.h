@@ -22,9 +22,13 @@ class BridgeConnection {
   static constexpr DWORD kConnectTimeoutMs = 10 * 1000;
 
   // Connects to the server on 127.0.0.1:`port` and greets it (Hello with this protocol
-  // version). Null with `*error` set when the server cannot be reached or does not answer as
-  // a bridge server of this version.
-  static std::unique_ptr<BridgeConnection> Open(uint16_t port, std::string* error);
+  // version and `token`, the first request of every connection). Null with `*error` set
+  // (never holding the token) when the server cannot be reached, closes the connection at the
+  // greeting (a wrong token, or all its connections taken) or does not answer as a bridge
+  // server of this version.
+  static std::unique_ptr<BridgeConnection> Open(uint16_t port,
+                                                const vanu_bridge_wire::Token& token,
+                                                std::string* error);
 
   // Sends `request` and waits for its answer; true with the answer's fields (after its status)
   // in `*answer`. False when the connection is broken, before or by this exchange: a socket

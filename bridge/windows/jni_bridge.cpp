@@ -1,10 +1,10 @@
 #include "jni_bridge.h"
 #include "jni_bridge_testing.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
 #include "bridge_env.h"
 #include "bridge_host.h"
@@ -17,8 +17,18 @@ using vanu_bridge_wire::Op;
 
 namespace {
 
-// The server's port once ConnectFromEnvironment has read it; 0 before.
-std::atomic<uint16_t> g_port{0};
+// The server's port and token once ConnectFromEnvironment has read them (port 0 before).
+struct Invitation {
+  uint16_t port = 0;
+  vanu_bridge_wire::Token token{};
+};
+std::mutex g_invitationLock;
+Invitation g_invitation;
+
+Invitation RememberedInvitation() {
+  std::lock_guard<std::mutex> lock(g_invitationLock);
+  return g_invitation;
+}
 
 bool PortFromEnvironment(uint16_t* port, std::string* error) {
   const char* text = std::getenv(kPortVariable);
@@ -36,10 +46,26 @@ bool PortFromEnvironment(uint16_t* port, std::string* error) {
   return true;
 }
 
-// Connects the calling thread to `port` unless it has an environment already.
-JNIEnv* ConnectThisThread(uint16_t port, std::string* error) {
+// The token, never echoed: an error names only the variable.
+bool TokenFromEnvironment(vanu_bridge_wire::Token* token, std::string* error) {
+  const char* text = std::getenv(kTokenVariable);
+  if (text == nullptr || *text == '\0') {
+    *error = std::string(kTokenVariable) + " is not set: start the program through scripts/bridge-run.sh";
+    return false;
+  }
+  if (!vanu_bridge_wire::TokenFromHex(text, token)) {
+    *error = std::string(kTokenVariable) + " is not 32 hexadecimal digits";
+    return false;
+  }
+  return true;
+}
+
+// Connects the calling thread to the server `invitation` names unless it has an environment
+// already.
+JNIEnv* ConnectThisThread(const Invitation& invitation, std::string* error) {
   if (BridgeEnv* env = EnvOfThisThread()) return env;
-  std::unique_ptr<BridgeConnection> connection = BridgeConnection::Open(port, error);
+  std::unique_ptr<BridgeConnection> connection =
+      BridgeConnection::Open(invitation.port, invitation.token, error);
   if (!connection) return nullptr;
   auto env = std::make_unique<BridgeEnv>(std::move(connection));
   BridgeEnv* kept = env.get();
@@ -53,18 +79,23 @@ JNIEnv* ConnectThisThread(uint16_t port, std::string* error) {
 }  // namespace
 
 JNIEnv* ConnectFromEnvironment(std::string* error) noexcept {
-  uint16_t port = 0;
-  if (!PortFromEnvironment(&port, error)) return nullptr;
-  JNIEnv* env = ConnectThisThread(port, error);
-  if (env != nullptr) g_port = port;
+  Invitation invitation;
+  if (!PortFromEnvironment(&invitation.port, error) ||
+      !TokenFromEnvironment(&invitation.token, error))
+    return nullptr;
+  JNIEnv* env = ConnectThisThread(invitation, error);
+  if (env != nullptr) {
+    std::lock_guard<std::mutex> lock(g_invitationLock);
+    g_invitation = invitation;
+  }
   return env;
 }
 
 JNIEnv* ThreadEnv() noexcept {
-  const uint16_t port = g_port;
-  if (port == 0) return nullptr;
+  const Invitation invitation = RememberedInvitation();
+  if (invitation.port == 0) return nullptr;
   std::string error;
-  JNIEnv* env = ConnectThisThread(port, &error);
+  JNIEnv* env = ConnectThisThread(invitation, &error);
   if (env == nullptr) std::fprintf(stderr, "vanu jni bridge: %s\n", error.c_str());
   return env;
 }

@@ -3,7 +3,7 @@
 // Vanu.dll. What a host program needs:
 //
 //   std::string error;
-//   JNIEnv* env = vanu_bridge::ConnectFromEnvironment(&error);   // VANU_JNI_BRIDGE_PORT
+//   JNIEnv* env = vanu_bridge::ConnectFromEnvironment(&error);   // VANU_JNI_BRIDGE_PORT, _TOKEN
 //   InitServices(vanu_bridge::Host(), env);                       // Vanu.dll's export
 //   jobject root = vanu_bridge::NewModelRoot(env);                // bind a CommandBars to it
 //   ... run macros ...
@@ -27,19 +27,24 @@
 
 namespace vanu_bridge {
 
-// The environment variable that holds the server's port (scripts/bridge-run.sh sets it).
+// The environment variables that hold the server's port and the token that invites its
+// clients (32 hexadecimal digits); scripts/bridge-run.sh sets both from the server's port file.
 constexpr char kPortVariable[] = "VANU_JNI_BRIDGE_PORT";
+constexpr char kTokenVariable[] = "VANU_JNI_BRIDGE_TOKEN";
 
-// Reads the server's port from VANU_JNI_BRIDGE_PORT, remembers it for the process and returns
-// the calling thread's environment (connecting it if it is not yet; one that is broken is
-// returned as it is). Null with `*error` set
-// when the variable is missing or not a port, or the server cannot be reached; the port is
-// then not remembered unless an earlier call remembered it.
+// Reads the server's port and token from VANU_JNI_BRIDGE_PORT and VANU_JNI_BRIDGE_TOKEN,
+// remembers them for the process and returns the calling thread's environment (connecting it
+// if it is not yet, with the token as its first request; one that is broken is returned as it
+// is). Null with `*error` set when a variable is missing or malformed, or the server cannot be
+// reached or closes the connection at the greeting (a wrong token, or all its connections
+// taken); the port and token are then not remembered unless an earlier call remembered them.
+// No message holds the token.
 JNIEnv* ConnectFromEnvironment(std::string* error) noexcept;
 
-// The calling thread's environment, connected on first use to the port ConnectFromEnvironment
-// remembered. Null before that, or when this thread's connection cannot be made (the reason
-// goes to standard error; a later call tries again). A broken environment is still returned.
+// The calling thread's environment, connected on first use to the port (with the token)
+// ConnectFromEnvironment remembered. Null before that, or when this thread's connection cannot
+// be made (the reason goes to standard error; a later call tries again). A broken environment
+// is still returned.
 JNIEnv* ThreadEnv() noexcept;
 
 // A new model application's root object, vanumodel.Application.newCommandBars(), as a local

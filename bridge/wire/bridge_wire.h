@@ -12,7 +12,7 @@
 //
 // Numbers are little-endian; f32 and f64 are IEEE-754 bit patterns. `text` is u32 byteCount
 // and the bytes (modified UTF-8 for JNI names, without a terminator); `utf16` is u32 unitCount
-// and the UTF-16 code units.
+// and the UTF-16 code units; `token` is the kTokenBytes bytes of the token as they are.
 //
 // References cross as u32 handles: 0 is null; the low two bits tell a local reference
 // (kLocalKind, valid on its own connection until its frame is popped) from a global one
@@ -20,8 +20,14 @@
 // cross as u32 handles of their own, also valid on every connection; one Java method has one
 // handle. Handles are never reused by a server.
 //
+// A connection is served only once it has shown that it was invited: its first request must
+// be a Hello carrying the server's token (kTokenBytes random bytes, which the server writes to
+// its port file as 32 lowercase hexadecimal digits after the port). The server closes a
+// connection whose first request is anything else, without an answer; a later Hello is
+// refused.
+//
 // Operations and their fields (request -> answer):
-//   Hello              u32 protocolVersion                      -> u32 protocolVersion
+//   Hello              u32 protocolVersion, token               -> u32 protocolVersion
 //   FindClass          text name                                -> u32 local
 //   GetMethodID        u32 class, text name, text signature     -> u32 method
 //   GetStaticMethodID  u32 class, text name, text signature     -> u32 method
@@ -62,6 +68,7 @@
 //   SessionCount                 -> u32: connections the server is serving now
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,9 +77,18 @@
 
 namespace vanu_bridge_wire {
 
-constexpr uint32_t kProtocolVersion = 1;
+constexpr uint32_t kProtocolVersion = 2;
 constexpr uint32_t kMaxBodyBytes = 16u << 20;
 constexpr size_t kLengthPrefixBytes = 4;
+
+// The token that invites a client: random bytes made by the server when it starts.
+constexpr size_t kTokenBytes = 16;
+using Token = std::array<uint8_t, kTokenBytes>;
+// The most connections a server serves at once; one more is closed as soon as it is made.
+constexpr uint32_t kMaxConnections = 16;
+
+// The body of a Hello: the operation, the protocol version and the token.
+constexpr size_t kHelloBodyBytes = 1 + 4 + kTokenBytes;
 
 enum class Op : uint8_t {
   kHello = 1,
@@ -190,6 +206,7 @@ class Writer {
     std::memcpy(&bits, &v, sizeof bits);
     U64(bits);
   }
+  void Bytes(const uint8_t* data, size_t size) { bytes_.insert(bytes_.end(), data, data + size); }
   void Text(const char* data, size_t size) {
     U32(static_cast<uint32_t>(size));
     bytes_.insert(bytes_.end(), data, data + size);
@@ -251,6 +268,15 @@ class Reader {
     std::memcpy(&v, &bits, sizeof v);
     return v;
   }
+  // Exactly `size` raw bytes into `out` (zeros, and ok() false, when the body is cut short).
+  void Bytes(uint8_t* out, size_t size) {
+    const uint8_t* start = data_;
+    if (!Take(size)) {
+      std::memset(out, 0, size);
+      return;
+    }
+    std::memcpy(out, start, size);
+  }
   std::string Text() {
     const uint32_t size = U32();
     const uint8_t* start = data_;
@@ -300,6 +326,40 @@ class Reader {
   size_t left_;
   bool ok_ = true;
 };
+
+// --- the token as text ----------------------------------------------------------------------
+
+// The token as 32 lowercase hexadecimal digits (the form of the port file and the environment).
+inline std::string TokenToHex(const Token& token) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (uint8_t byte : token) {
+    text.push_back(kDigits[byte >> 4]);
+    text.push_back(kDigits[byte & 15]);
+  }
+  return text;
+}
+
+// Reads exactly 32 hexadecimal digits (either case) into `*token`; false, with `*token`
+// untouched, for any other text.
+inline bool TokenFromHex(const char* text, Token* token) {
+  auto digit = [](char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (text == nullptr) return false;
+  Token read{};
+  for (size_t i = 0; i < 2 * kTokenBytes; ++i) {
+    const int value = digit(text[i]);  // a shorter text stops here, at its terminator
+    if (value < 0) return false;
+    read[i / 2] = static_cast<uint8_t>(read[i / 2] << 4 | value);
+  }
+  if (text[2 * kTokenBytes] != '\0') return false;
+  *token = read;
+  return true;
+}
 
 // --- values ----------------------------------------------------------------------------------
 

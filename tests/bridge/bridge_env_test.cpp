@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdarg>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,48 @@ TEST_F(BridgeEnvTest, EveryThreadHasAConnectionOfItsOwn) {
   EXPECT_EQ(2, countWhileBoth);
   // The server sees the connection close when the thread has ended.
   EXPECT_EQ(1, SessionCountOnceItIs(env_, 1));
+}
+
+// The server serves only a client that shows its token (bridge-run.sh hands it over in
+// VANU_JNI_BRIDGE_TOKEN): with another token the server closes the connection at the greeting;
+// a token missing or malformed is refused before any connection is made. No message holds
+// the token, and the server serves on.
+TEST_F(BridgeEnvTest, AConnectionIsMadeOnlyWithTheServersToken) {
+  const char* given = std::getenv(vanu_bridge::kTokenVariable);
+  ASSERT_NE(nullptr, given);
+  const std::string token = given;
+  ASSERT_EQ(32u, token.size());
+  std::string other = token;
+  other[31] = other[31] == '0' ? '1' : '0';
+  struct Row {
+    const char* name;
+    std::string value;  // empty: the variable is removed
+    const char* error;  // part of ConnectFromEnvironment's message
+  };
+  const Row rows[] = {
+      {"another token", other, "did not answer its greeting"},
+      {"no token", "", "VANU_JNI_BRIDGE_TOKEN is not set"},
+      {"31 digits", token.substr(1), "VANU_JNI_BRIDGE_TOKEN is not 32 hexadecimal digits"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(0, _putenv_s(vanu_bridge::kTokenVariable, row.value.c_str()));
+    RunOnOwnThread([&row, &token] {
+      std::string error;
+      EXPECT_EQ(nullptr, vanu_bridge::ConnectFromEnvironment(&error));
+      EXPECT_NE(std::string::npos, error.find(row.error)) << error;
+      EXPECT_EQ(std::string::npos, error.find(token.substr(0, 8))) << "the token in a message";
+    });
+  }
+  ASSERT_EQ(0, _putenv_s(vanu_bridge::kTokenVariable, token.c_str()));
+  RunOnOwnThread([] {
+    std::string error;
+    JNIEnv* env = vanu_bridge::ConnectFromEnvironment(&error);
+    ASSERT_NE(nullptr, env) << error;
+    TestFrame frame(env);
+    EXPECT_NE(nullptr, vanu_bridge::NewModelRoot(env));
+    EXPECT_FALSE(env->ExceptionCheck());
+  });
 }
 
 // A connection that breaks makes every function answer as JNI does with an exception

@@ -3,6 +3,7 @@
 // refuses or does not forward. (scripts/bridge-run.sh runs this program expecting warnings.)
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,46 @@ TEST_F(BridgeJniCheckTest, AReferenceOfAPoppedFrameIsRefusedAndEndsTheConnection
     EXPECT_TRUE(vanu_bridge::IsConnectionBroken(env));
   });
   ExpectWarningWith("refused GetStringLength: no live reference");
+}
+
+// A call whose form or references do not fit the JNI function (under -Xcheck:jni the JVM would
+// end) is refused by the server and ends only its own connection; the JVM serves on (this
+// thread's connection reads the warnings).
+TEST_F(BridgeJniCheckTest, ACallOfTheWrongKindIsRefusedAndTheJvmLivesOn) {
+  struct Row {
+    const char* name;
+    std::function<void(JNIEnv*, jclass integer)> slip;
+    const char* warning;
+  };
+  const Row rows[] = {
+      {"a static call with an instance method",
+       [](JNIEnv* env, jclass integer) {
+         jmethodID toString = env->GetMethodID(integer, "toString", "()Ljava/lang/String;");
+         ASSERT_NE(nullptr, toString);
+         EXPECT_EQ(nullptr, env->CallStaticObjectMethodA(integer, toString, nullptr));
+       },
+       "refused CallStaticMethod: the method ID of an instance method (GetMethodID)"},
+      {"the length of a class",
+       [](JNIEnv* env, jclass integer) {
+         EXPECT_EQ(0, env->GetStringLength(reinterpret_cast<jstring>(integer)));
+       },
+       "is not a string"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    RunOnOwnThread([&row] {
+      JNIEnv* env = vanu_bridge::ThreadEnv();
+      ASSERT_NE(nullptr, env);
+      jclass integer = env->FindClass("java/lang/Integer");
+      ASSERT_NE(nullptr, integer);
+      row.slip(env, integer);
+      EXPECT_TRUE(vanu_bridge::IsConnectionBroken(env));
+    });
+    ExpectWarningWith(row.warning);
+  }
+  TestFrame frame(env_);
+  EXPECT_NE(nullptr, vanu_bridge::NewModelRoot(env_)) << "the JVM serves on";
+  EXPECT_FALSE(env_->ExceptionCheck());
 }
 
 TEST_F(BridgeJniCheckTest, ACallOfAHostSlotTheLibraryNeverCallsIsReported) {

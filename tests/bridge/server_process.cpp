@@ -1,6 +1,7 @@
 #include "server_process.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -26,12 +28,15 @@ extern char** environ;
 
 namespace vanu_test {
 
-std::unique_ptr<ServerProcess> ServerProcess::Start(const std::vector<std::string>& extraArguments) {
+std::unique_ptr<ServerProcess> ServerProcess::Start(
+    const std::vector<std::string>& extraArguments,
+    const std::function<void(const std::string& portFile)>& beforeStart) {
   std::string folder = std::string(VANU_BRIDGE_TEST_DIR) + "/server.XXXXXX";
   if (mkdtemp(&folder[0]) == nullptr) {
     ADD_FAILURE() << "no folder for the server: " << std::strerror(errno);
     return nullptr;
   }
+  if (beforeStart) beforeStart(folder + "/port");
   std::vector<std::string> arguments = {VANU_BRIDGE_SERVER, "--java-home", VANU_JAVA_HOME,
                                         "--class-path", VANU_BRIDGE_CLASS_PATH, "--port-file",
                                         folder + "/port"};
@@ -61,17 +66,45 @@ ServerProcess::~ServerProcess() {
     int status = 0;
     waitpid(pid_, &status, 0);
   }
-  for (const char* name : {"/port", "/server.log"}) unlink((folder_ + name).c_str());
+  // Whatever the server or the test left in the folder.
+  if (DIR* dir = opendir(folder_.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      const std::string path = folder_ + "/" + name;
+      if (name != "." && name != ".." && unlink(path.c_str()) != 0) rmdir(path.c_str());
+    }
+    closedir(dir);
+  }
   rmdir(folder_.c_str());
 }
 
 uint16_t ServerProcess::WaitForPort() {
-  // The server writes the file once, by renaming it into place; look for it until it is there.
+  // The server writes the file once, by linking it into place whole; look for it until it is
+  // there.
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (std::chrono::steady_clock::now() < deadline) {
     std::ifstream file(folder_ + "/port");
-    unsigned port = 0;
-    if (file >> port && port > 0 && port < 65536) return static_cast<uint16_t>(port);
+    if (file) {
+      // Published whole: once it is there, it must be right.
+      std::stringstream text;
+      text << file.rdbuf();
+      // "<port> <32 hexadecimal digits>\n" and nothing else.
+      const std::string content = text.str();
+      const size_t space = content.find(' ');
+      const std::string digits = content.substr(0, space);
+      const bool formed = space != std::string::npos && space >= 1 && space <= 5 &&
+                          digits.find_first_not_of("0123456789") == std::string::npos &&
+                          content.size() == space + 1 + 32 + 1 && content.back() == '\n' &&
+                          content.find_first_not_of("0123456789abcdef", space + 1) ==
+                              content.size() - 1;
+      const unsigned long port = formed ? std::stoul(digits) : 0;
+      if (port == 0 || port > 65535 ||
+          !vanu_bridge_wire::TokenFromHex(content.substr(space + 1, 32).c_str(), &token_)) {
+        ADD_FAILURE() << "the port file is not \"<port> <token>\\n\" (" << content.size() << " bytes)";
+        return 0;
+      }
+      return static_cast<uint16_t>(port);
+    }
     int status = 0;
     if (!ended_ && waitpid(pid_, &status, WNOHANG) == pid_) {
       ended_ = true;
@@ -117,6 +150,14 @@ Client::Client(uint16_t port) {
     setsockopt(fd.get(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     fd_ = std::move(fd);
   }
+}
+
+bool Client::Greet(const vanu_bridge_wire::Token& token) {
+  vanu_bridge_wire::Writer hello = vanu_bridge_wire::Writer::Request(vanu_bridge_wire::Op::kHello);
+  hello.U32(vanu_bridge_wire::kProtocolVersion);
+  hello.Bytes(token.data(), token.size());
+  std::vector<uint8_t> fields;
+  return Exchange(hello, &fields);
 }
 
 bool Client::Send(vanu_bridge_wire::Writer& request) { return SendRaw(request.Frame()); }

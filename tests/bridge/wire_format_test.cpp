@@ -154,6 +154,13 @@ TEST(BridgeWire, AReaderOfABodyCutShortFailsForGood) {
       // A count that would need gigabytes must not make the reader allocate them.
       {"utf16 count beyond the body", {0xFF, 0xFF, 0xFF, 0x7F, 1, 0},
        [](Reader& r) { EXPECT_TRUE(r.Utf16().empty()); }},
+      {"a token of fifteen bytes", std::vector<uint8_t>(15, 0xAB),
+       [](Reader& r) {
+         vanu_bridge_wire::Token token;
+         token.fill(0x11);
+         r.Bytes(token.data(), token.size());
+         EXPECT_EQ(vanu_bridge_wire::Token{}, token) << "zeros, not what was there";
+       }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -181,6 +188,55 @@ TEST(BridgeWire, AFrameLargerThanTheWireAllowsDoesNotFit) {
   Writer small = Writer::Request(Op::kNewString);
   small.Utf16(units.data(), 10);
   EXPECT_TRUE(small.Fits());
+}
+
+// The token travels in a Hello as its bytes, and in the port file and the environment as 32
+// hexadecimal digits; only exactly that many digits are read as a token.
+TEST(BridgeWire, TheTokenTravelsAsBytesAndAsHexadecimalText) {
+  vanu_bridge_wire::Token token;
+  for (size_t i = 0; i < token.size(); ++i) token[i] = static_cast<uint8_t>(0x0F + 0x11 * i);
+  const std::string hex = vanu_bridge_wire::TokenToHex(token);
+  EXPECT_EQ("0f2031425364758697a8b9cadbecfd0e", hex);
+  Writer hello = Writer::Request(Op::kHello);
+  hello.U32(vanu_bridge_wire::kProtocolVersion);
+  hello.Bytes(token.data(), token.size());
+  const std::vector<uint8_t> body = Body(hello);
+  EXPECT_EQ(vanu_bridge_wire::kHelloBodyBytes, body.size());
+  Reader r(body);
+  r.U8();
+  r.U32();
+  vanu_bridge_wire::Token read{};
+  r.Bytes(read.data(), read.size());
+  EXPECT_TRUE(r.Complete());
+  EXPECT_EQ(token, read);
+
+  struct Row {
+    const char* name;
+    const char* text;
+    bool read;
+  };
+  const std::string upper = "0F2031425364758697A8B9CADBECFD0E";
+  const std::string shorter = hex.substr(1), longer = hex + "0", spaced = hex.substr(1) + " ";
+  const std::string nonHex = "g" + hex.substr(1);
+  const Row rows[] = {
+      {"lowercase", hex.c_str(), true},
+      {"uppercase", upper.c_str(), true},
+      {"31 digits", shorter.c_str(), false},
+      {"33 digits", longer.c_str(), false},
+      {"31 digits and a space", spaced.c_str(), false},
+      {"a letter that is no digit", nonHex.c_str(), false},
+      {"empty", "", false},
+      {"null", nullptr, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    vanu_bridge_wire::Token parsed;
+    parsed.fill(0xEE);
+    EXPECT_EQ(row.read, vanu_bridge_wire::TokenFromHex(row.text, &parsed));
+    vanu_bridge_wire::Token untouched;
+    untouched.fill(0xEE);
+    EXPECT_EQ(row.read ? token : untouched, parsed);
+  }
 }
 
 TEST(MethodSignature, ShapesAreReadLetterByLetter) {

@@ -11,8 +11,9 @@
 // reference (fuzz_arguments.h: arrays, EMPTY, NULL, missing, numbers of every width, dates,
 // currency, decimals, booleans, Vanu objects, enumerators, foreign and null objects, BSTRs
 // null, with NULs, hundreds of KiB long), result, exception and argument-error pointers present
-// or null; GetIDsOfNames with real and junk names; Next, Skip, Reset and Clone on the
-// enumerators _NewEnum gives; and releases in random order. For each call Java answers
+// or null, and now and then no DISPPARAMS; GetIDsOfNames with real and junk names; Next, Skip,
+// Reset and Clone on the enumerators _NewEnum gives; and releases in random order (see
+// fuzz_round.h for the whole list). For each call Java answers
 // normally, with nulls, by throwing, or runs out of memory (a failing PushLocalFrame, NewString
 // or NewGlobalRef), and the host now and then fails GetJavaContext or EndJavaCall or binds
 // nothing (fuzz_java_side.h). What is checked after every call and every round is listed in
@@ -21,7 +22,7 @@
 // Usage: dispatch_fuzz [--seed N | --time-seed] [--calls N] [--round R] [--trace-from N]
 //                      [--stop-after N] [--known-faults] [--stall-seconds S]
 //   --seed N        the seed (default 20261212, or VANU_FUZZ_SEED); --time-seed draws one
-//   --calls N       how many calls (default 30000, or VANU_FUZZ_CALLS), in rounds of 5000
+//   --calls N       how many calls (default 50000, or VANU_FUZZ_CALLS), in rounds of 5000
 //   --round R       only round R of that run (rounds are independent: each loads Vanu.dll
 //                   afresh and draws from a generator of its own, seeded from N and R)
 //   --trace-from N  print each call from call N on
@@ -65,7 +66,7 @@ using vanu_fuzz::FuzzTally;
 using vanu_fuzz::MemberTables;
 
 constexpr uint64_t kDefaultSeed = 20261212;
-constexpr uint64_t kDefaultCalls = 30000;
+constexpr uint64_t kDefaultCalls = 50000;
 constexpr uint32_t kCallsPerRound = 5000;
 
 struct Options {

@@ -436,6 +436,7 @@ class FuzzRound {
     const bool withArgError = random_.Percent(70);
     const IID riid = random_.OneIn(20) ? RandomGuid(random_) : IID_NULL;
     const LCID lcid = RandomLocale();
+    const bool withParams = !random_.OneIn(200);
     const DISPID id = plan.id;
     const WORD flags = plan.flags;
 
@@ -447,7 +448,8 @@ class FuzzRound {
              std::to_string(count) + ", named [" + namedText + "], result " +
              (withResult ? "yes" : "null") + ", excepinfo " + (withException ? "yes" : "null") +
              ", argerr " + (withArgError ? "yes" : "null") + ", lcid " + Hex(lcid) +
-             (IsEqualIID(riid, IID_NULL) ? "" : ", riid not IID_NULL"));
+             (IsEqualIID(riid, IID_NULL) ? "" : ", riid not IID_NULL") +
+             (withParams ? "" : ", null DISPPARAMS"));
     BeginMoods();
     Trace();
 
@@ -456,7 +458,7 @@ class FuzzRound {
     EXCEPINFO exception{};
     UINT argError = 0xDEADBEEF;
     target.object->AddRef();
-    const HRESULT hr = target.object->Invoke(id, riid, lcid, flags, &params,
+    const HRESULT hr = target.object->Invoke(id, riid, lcid, flags, withParams ? &params : nullptr,
                                              withResult ? &result : nullptr,
                                              withException ? &exception : nullptr,
                                              withArgError ? &argError : nullptr);
@@ -732,10 +734,16 @@ class FuzzRound {
                                     &IID_DocumentProperties, &IID__IVaNuDispObj, &IID_IJavaObject,
                                     &IID_IEnumVARIANT, &IID_IClassFactory};
         const IID* iid = random_.Pick(kIids);
-        Describe("QueryInterface on " + ObjectName(target));
+        const bool nullOut = random_.OneIn(10);
+        Describe("QueryInterface on " + ObjectName(target) + (nullOut ? " with a null out-pointer" : ""));
         Trace();
         IUnknown* answer = nullptr;
-        const HRESULT hr = target.object->QueryInterface(*iid, reinterpret_cast<void**>(&answer));
+        const HRESULT hr = target.object->QueryInterface(
+            *iid, nullOut ? nullptr : reinterpret_cast<void**>(&answer));
+        if (nullOut) {
+          if (SUCCEEDED(hr)) return Fail("QueryInterface succeeded without an out-pointer");
+          return Check("in the call");
+        }
         if (SUCCEEDED(hr) != (answer != nullptr))
           return Fail("QueryInterface answered " + Hex(static_cast<unsigned long>(hr)) + " and wrote " +
                       (answer != nullptr ? "a pointer" : "null"));

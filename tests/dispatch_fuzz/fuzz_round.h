@@ -7,9 +7,10 @@
 // itself): IDispatch::Invoke on objects of all five classes (every member the type library
 // declares and unknown identifiers, every invoke kind and junk flags, no to too many
 // arguments, named arguments right and wrong, result, exception and argument-error pointers
-// present or null, Java and the host in a mood drawn per call); GetIDsOfNames with real and
-// junk names; IEnumVARIANT Next, Skip, Reset and Clone on the enumerators _NewEnum gave;
-// GetTypeInfo, GetTypeInfoCount and QueryInterface; releases of held objects. Returned
+// present or null, now and then no DISPPARAMS at all, Java and the host in a mood drawn per
+// call); GetIDsOfNames with real and junk names; IEnumVARIANT Next, Skip, Reset and Clone on
+// the enumerators _NewEnum gave; GetTypeInfo, GetTypeInfoCount and QueryInterface (also with
+// null out-pointers); releases of held objects. Returned
 // objects are kept (up to a limit) to be called and passed as arguments later; every other
 // result is cleared with VariantClear.
 //

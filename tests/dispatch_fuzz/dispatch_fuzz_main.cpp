@@ -28,8 +28,8 @@
 //   --trace-from N  print each call from call N on
 //   --stop-after N  end the round of call N after it, with the round's final checks (to find
 //                   the call after which something is left over)
-//   --known-faults  also make the calls known to crash or leak (KNOWN FAULT in fuzz_round.cpp
-//                   and fuzz_arguments.h), which are otherwise left out
+//   --known-faults  also make the calls known to crash or leak (KNOWN FAULT in
+//                   fuzz_round.cpp), which are otherwise left out
 //   --stall-seconds S  a call that has not returned after S seconds (default 60) fails the run
 // Exit status: 0 every check held; 1 a check failed (the report names the seed, the round,
 // the call and what the JNI and the host saw of it); 2 a bad command line or no registration;

@@ -1093,6 +1093,11 @@ void FakeJvm::FailNextNewGlobalRef() {
   impl_->failNewGlobalRef = true;
 }
 
+void FakeJvm::CancelFailures() {
+  std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
+  impl_->failPushLocalFrame = impl_->failNewString = impl_->failNewGlobalRef = false;
+}
+
 std::vector<JniCall> FakeJvm::Calls() const {
   std::lock_guard<std::recursive_mutex> lock(impl_->mutex);
   return impl_->calls;

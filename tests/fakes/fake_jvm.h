@@ -142,6 +142,8 @@ class FakeJvm {
   void FailNextPushLocalFrame();  // JNI_ERR, OutOfMemoryError pending
   void FailNextNewString();       // null, OutOfMemoryError pending
   void FailNextNewGlobalRef();    // null, nothing pending
+  // Disarms the injections above that no call has used yet.
+  void CancelFailures();
 
   // --- records ---
   std::vector<JniCall> Calls() const;

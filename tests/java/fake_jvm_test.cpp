@@ -377,6 +377,16 @@ TEST(FakeJvmTest, InjectedFailuresActOnceAsOutOfMemory) {
   EXPECT_NE(nullptr, env->NewGlobalRef(s));
   EXPECT_EQ(JNI_OK, env->PushLocalFrame(16));
   env->PopLocalFrame(nullptr);
+  // Armed and cancelled, none of them fails.
+  jvm.FailNextPushLocalFrame();
+  jvm.FailNextNewString();
+  jvm.FailNextNewGlobalRef();
+  jvm.CancelFailures();
+  EXPECT_EQ(JNI_OK, env->PushLocalFrame(16));
+  EXPECT_NE(nullptr, env->NewString(J(u"x"), 1));
+  EXPECT_NE(nullptr, env->NewGlobalRef(s));
+  env->PopLocalFrame(nullptr);
+  EXPECT_EQ("", jvm.PendingException(env));
   EXPECT_TRUE(jvm.Problems().empty());
 }
 

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# fuzz-dispatch.sh [--win32] [--calls N] [--seed N | --time-seed] [dispatch_fuzz options...]
+# A long run of the dispatch fuzzer by hand (tests/dispatch_fuzz/dispatch_fuzz_main.cpp says
+# what it calls and checks): 1,000,000 calls unless --calls says otherwise, against the 64-bit
+# Vanu.dll, or with --win32 against the shipped 32-bit one in the 32-bit pass. Builds what is
+# missing. Every other option goes to the fuzzer as it is (--round R, --trace-from N,
+# --stop-after N and --known-faults, to replay and minimise a failing seed).
+# Runs in a Wine prefix of its own (build/<config>/fuzz-prefix), so it may run beside the
+# tests. Exit status: the fuzzer's (0 every check held).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+jobs=${JOBS:-2}
+win32=0
+calls_given=0
+args=()
+while (($#)); do
+  case $1 in
+    --win32) win32=1 ;;
+    --calls) calls_given=1; args+=("$1") ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+((calls_given)) || args+=(--calls 1000000)
+
+bash "$root/scripts/bootstrap.sh" >/dev/null
+
+configure() {  # name, cmake arguments...
+  local name=$1; shift
+  if [[ ! -f $build/$name/build.ninja ]]; then
+    cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
+      >"$build/$name.configure.log"
+  fi
+}
+
+mkdir -p "$build"
+if ((win32)); then
+  configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake"
+  cmake --build "$build/win32" -j "$jobs" --target Vanu >/dev/null
+  configure win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
+    -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
+    -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" \
+    -DVANU_NATIVE_BUILD_DIR="$build/native"
+  # Vanu_shipped puts the shipped Vanu.dll beside the fuzzer.
+  cmake --build "$build/win32-tests" -j "$jobs" --target dispatch_fuzz Vanu_shipped >/dev/null
+  config=win32-tests
+  loader=(--win32)
+else
+  configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
+    -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native"
+  cmake --build "$build/win64" -j "$jobs" --target dispatch_fuzz >/dev/null
+  config=win64
+  loader=()
+fi
+
+prefix=$build/$config/fuzz-prefix
+status=0
+"$root/scripts/wine-run.sh" "${loader[@]}" "$prefix" "$build/$config/bin/dispatch_fuzz.exe" \
+  "${args[@]}" || status=$?
+WINEPREFIX=$prefix /usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+exit $status

@@ -4,7 +4,7 @@
 # what it calls and checks): 1,000,000 calls unless --calls says otherwise, against the 64-bit
 # Vanu.dll, or with --win32 against the shipped 32-bit one in the 32-bit pass. Builds what is
 # missing. Every other option goes to the fuzzer as it is (--round R, --trace-from N,
-# --stop-after N and --known-faults, to replay and minimise a failing seed).
+# and --stop-after N, to replay and minimise a failing seed).
 # Runs in a Wine prefix of its own (build/<config>/fuzz-prefix), so it may run beside the
 # tests. Exit status: the fuzzer's (0 every check held).
 set -euo pipefail

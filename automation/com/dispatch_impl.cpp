@@ -41,6 +41,11 @@ HRESULT CComTypeInfoHolder::EnsureTI(LCID lcid) {
   hr = lib->GetTypeInfoOfGuid(*m_pguid, &info);
   lib->Release();
   if (FAILED(hr)) return hr;
+  hr = m_members.Load(info);
+  if (FAILED(hr)) {
+    info->Release();
+    return hr;
+  }
   // Kept only once its release is arranged, so that nothing outlives the module.
   hr = _pAtlModule->AddTermFunc(&CComTypeInfoHolder::Cleanup, reinterpret_cast<DWORD_PTR>(this));
   if (FAILED(hr)) {
@@ -63,7 +68,9 @@ HRESULT CComTypeInfoHolder::GetTI(LCID lcid, ITypeInfo** ppInfo) {
 
 HRESULT CComTypeInfoHolder::GetIDsOfNames(REFIID /*riid*/, LPOLESTR* rgszNames, UINT cNames,
                                           LCID lcid, DISPID* rgdispid) {
-  const HRESULT hr = EnsureTI(lcid);
+  HRESULT hr = CheckNameLookup(rgszNames, cNames, rgdispid);
+  if (FAILED(hr)) return hr;
+  hr = EnsureTI(lcid);
   if (FAILED(hr)) return hr;
   return m_pInfo->GetIDsOfNames(rgszNames, cNames, rgdispid);
 }
@@ -77,12 +84,13 @@ HRESULT CComTypeInfoHolder::Invoke(IDispatch* p, DISPID dispidMember, REFIID /*r
   // for it as a method only, which the type information alone would not match.
   if (dispidMember == DISPID_NEWENUM && (wFlags & DISPATCH_METHOD) != 0)
     wFlags |= DISPATCH_PROPERTYGET;
-  return m_pInfo->Invoke(p, dispidMember, wFlags, pdispparams, pvarResult, pexcepinfo,
-                         puArgErr);
+  return InvokeChecked(m_pInfo, m_members, p, dispidMember, lcid, wFlags, pdispparams, pvarResult,
+                       pexcepinfo, puArgErr);
 }
 
 void WINAPI CComTypeInfoHolder::Cleanup(DWORD_PTR dw) {
   CComTypeInfoHolder* holder = reinterpret_cast<CComTypeInfoHolder*>(dw);
   if (holder->m_pInfo != nullptr) holder->m_pInfo->Release();
   holder->m_pInfo = nullptr;
+  holder->m_members = DispatchMembers();
 }

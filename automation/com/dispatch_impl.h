@@ -15,6 +15,7 @@
 #include <oaidl.h>
 #include <oleauto.h>
 
+#include "dispatch_call.h"
 #include "module.h"
 
 class CComTypeInfoHolder {
@@ -24,6 +25,8 @@ class CComTypeInfoHolder {
   WORD m_wMajor;
   WORD m_wMinor;
   ITypeInfo* m_pInfo;
+  // The functions of m_pInfo, loaded with it, which every Invoke is checked against.
+  DispatchMembers m_members;
 
   // *ppInfo with one added reference. E_POINTER for a null ppInfo; otherwise *ppInfo is
   // written, null with the load's error.
@@ -35,10 +38,12 @@ class CComTypeInfoHolder {
     if (itinfo != 0) return DISP_E_BADINDEX;
     return GetTI(lcid, pptinfo);
   }
+  // E_INVALIDARG for a null array, no names or a null name (CheckNameLookup); otherwise the
+  // type information's answer.
   HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* rgszNames, UINT cNames, LCID lcid,
                         DISPID* rgdispid);
-  // Through the type information; DISPID_NEWENUM asked for as a method is read as the
-  // property it is.
+  // Through the type information, checked first (dispatch_call.h); DISPID_NEWENUM asked for
+  // as a method is read as the property it is.
   HRESULT Invoke(IDispatch* p, DISPID dispidMember, REFIID riid, LCID lcid, WORD wFlags,
                  DISPPARAMS* pdispparams, VARIANT* pvarResult, EXCEPINFO* pexcepinfo,
                  UINT* puArgErr);
@@ -78,4 +83,4 @@ class IDispatchImpl : public T {
 
 template <class T, const IID* piid, const GUID* plibid, WORD wMajor, WORD wMinor>
 CComTypeInfoHolder IDispatchImpl<T, piid, plibid, wMajor, wMinor>::_tih = {
-    piid, plibid, wMajor, wMinor, nullptr};
+    piid, plibid, wMajor, wMinor, nullptr, DispatchMembers()};

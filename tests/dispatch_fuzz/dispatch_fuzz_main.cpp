@@ -20,7 +20,7 @@
 // fuzz_round.h; a crash or a call that never returns is reported with the call (call_watch.h).
 //
 // Usage: dispatch_fuzz [--seed N | --time-seed] [--calls N] [--round R] [--trace-from N]
-//                      [--stop-after N] [--known-faults] [--stall-seconds S]
+//                      [--stop-after N] [--stall-seconds S]
 //   --seed N        the seed (default 20261212, or VANU_FUZZ_SEED); --time-seed draws one
 //   --calls N       how many calls (default 50000, or VANU_FUZZ_CALLS), in rounds of 5000
 //   --round R       only round R of that run (rounds are independent: each loads Vanu.dll
@@ -28,8 +28,6 @@
 //   --trace-from N  print each call from call N on
 //   --stop-after N  end the round of call N after it, with the round's final checks (to find
 //                   the call after which something is left over)
-//   --known-faults  also make the calls known to crash or leak (KNOWN FAULT in
-//                   fuzz_round.cpp), which are otherwise left out
 //   --stall-seconds S  a call that has not returned after S seconds (default 60) fails the run
 // Exit status: 0 every check held; 1 a check failed (the report names the seed, the round,
 // the call and what the JNI and the host saw of it); 2 a bad command line or no registration;
@@ -76,7 +74,6 @@ struct Options {
   uint64_t traceFrom = UINT64_MAX;
   uint64_t stopAfter = UINT64_MAX;
   unsigned stallSeconds = 60;
-  bool knownFaults = false;
 };
 
 bool ParseNumber(const char* text, uint64_t* value) {
@@ -93,10 +90,6 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
-    if (arg == "--known-faults") {
-      options->knownFaults = true;
-      continue;
-    }
     if (arg == "--time-seed") {
       LARGE_INTEGER now;
       QueryPerformanceCounter(&now);
@@ -198,7 +191,7 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, &options)) {
     fprintf(stderr,
             "usage: dispatch_fuzz [--seed N | --time-seed] [--calls N] [--round R] "
-            "[--trace-from N] [--stop-after N] [--known-faults] [--stall-seconds S]\n");
+            "[--trace-from N] [--stop-after N] [--stall-seconds S]\n");
     return 2;
   }
   const uint32_t rounds = static_cast<uint32_t>((options.calls + kCallsPerRound - 1) / kCallsPerRound);
@@ -246,7 +239,6 @@ int main(int argc, char** argv) {
       if (options.stopAfter - settings.firstCall + 1 < settings.calls)
         settings.calls = static_cast<uint32_t>(options.stopAfter - settings.firstCall + 1);
       settings.traceFrom = options.traceFrom;
-      settings.knownFaults = options.knownFaults;
       std::string failure;
       if (!vanu_fuzz::RunRound(settings, tables, tally, &failure)) {
         fprintf(stderr, "dispatch_fuzz: %s\n", failure.c_str());

@@ -122,9 +122,9 @@ class FuzzRound {
 
   bool Start() {
     callNumber_ = settings_.firstCall;
-    // KNOWN FAULT outside Vanu.dll (left out unless --known-faults): Wine's conversion of a
-    // DECIMAL with a scale above 28 to a string reads far out of bounds and crashes.
-    maker_.AllowMalformedDecimals(settings_.knownFaults);
+    // Malformed DECIMALs too: Wine's conversion of one with a scale above 28 to a string reads
+    // far out of bounds, so the library must refuse them before the type information sees them.
+    maker_.AllowMalformedDecimals(true);
     Describe("the round's start: Vanu.dll loaded, InitServices, a bound CommandBars");
     module_ = LoadLibraryW(vanu_test::VanuDllPathBesideProgram().c_str());
     if (module_ == nullptr) return Fail("Vanu.dll beside the program could not be loaded");
@@ -361,49 +361,7 @@ class FuzzRound {
         plan->named.push_back(random_.OneIn(5) ? static_cast<DISPID>(random_.Next32())
                                                : random_.Pick(kNamedIds));
     }
-    if (!settings_.knownFaults) SetAsideKnownFaults(plan);
     return true;
-  }
-
-  // The calls known to crash or leak through Vanu.dll's IDispatch, changed so that they do
-  // not (the report lists each as a finding; --known-faults keeps them). Every call reaches
-  // Wine's ITypeInfo::Invoke unchecked through CComTypeInfoHolder::Invoke
-  // (automation/com/dispatch_impl.cpp), and Wine's mishandles these three:
-  void SetAsideKnownFaults(InvokePlan* plan) {
-    const std::vector<MemberInfo>& members = members_.byKind[static_cast<int>(plan->kind)];
-    // KNOWN FAULT: a property read that gives an object, with more arguments than the property
-    // takes, crashes the process when the object is null (Nothing: a Java null, a member Vanu
-    // does not implement, an unbound parent): the surplus is taken as the arguments of the
-    // result's default member, and the null object is called. A script reaches it with
-    // bar.Controls(1) when Controls is Nothing. Set aside: the surplus is dropped.
-    for (const MemberInfo& candidate : members) {
-      if (candidate.id == plan->id && (plan->flags & DISPATCH_PROPERTYGET) != 0 &&
-          candidate.kind == INVOKE_PROPERTYGET && candidate.resultIsObject &&
-          plan->count > candidate.paramTypes.size())
-        plan->count = candidate.paramTypes.size();
-    }
-    // KNOWN FAULT: with more arguments than the member declares, the call answers
-    // DISP_E_BADPARAMCOUNT and keeps the copies made of the declared arguments, so an object
-    // among them is never released (a client's object, or a Vanu object with its Java global
-    // reference and the module's lock). Set aside: no object arguments.
-    //
-    // KNOWN FAULT: an argument named for a parameter at a position of cArgs or beyond is
-    // copied and the copy never cleared, so an object given that way is never released: Add
-    // with two arguments named 0 and 2, or ShowPopup(x, y) with one argument named
-    // DISPID_PROPERTYPUT, which goes to the last parameter of any function. Set aside: no
-    // object arguments.
-    for (DISPID n : plan->named) {
-      if (n >= 0 && static_cast<size_t>(n) >= plan->count) plan->objectsAllowed = false;
-    }
-    for (const MemberInfo& candidate : members) {
-      if (candidate.id != plan->id) continue;
-      if (plan->count > candidate.paramTypes.size()) plan->objectsAllowed = false;
-      for (DISPID n : plan->named) {
-        if (n == DISPID_PROPERTYPUT && !candidate.hasResult &&
-            candidate.paramTypes.size() > plan->count)
-          plan->objectsAllowed = false;
-      }
-    }
   }
 
   bool DoInvoke() {
@@ -532,14 +490,12 @@ class FuzzRound {
     std::vector<DISPID> ids(count + 1, kUntouched);
     const IID riid = random_.OneIn(20) ? RandomGuid(random_) : IID_NULL;
     const LCID lcid = RandomLocale();
-    // KNOWN FAULT (left out unless --known-faults): a null name array or a null identifier
-    // array crashes the process. CComTypeInfoHolder::GetIDsOfNames
-    // (automation/com/dispatch_impl.cpp) hands both to ITypeInfo::GetIDsOfNames unchecked,
-    // and Wine's reads rgszNames[0] (even for no names) and writes rgDispId unconditionally.
+    // Now and then a null name array or a null identifier array, which Wine's
+    // ITypeInfo::GetIDsOfNames would read and write without a look.
     LPOLESTR* rgszNames = pointers.data();
     DISPID* rgDispId = ids.data();
     std::string pointersText;
-    if (settings_.knownFaults && random_.OneIn(10)) {
+    if (random_.OneIn(10)) {
       if (random_.OneIn(2)) {
         rgszNames = nullptr;
         pointersText = ", null name array";
@@ -929,8 +885,7 @@ class FuzzRound {
     text += std::string("  reproduce: scripts/fuzz-dispatch.sh ") + (sizeof(void*) == 4 ? "--win32 " : "") +
             "--seed " + std::to_string(settings_.seed) + " --calls " +
             std::to_string(settings_.runCalls) + " --round " + std::to_string(settings_.round) +
-            " --trace-from " + std::to_string(callNumber_) +
-            (settings_.knownFaults ? " --known-faults" : "");
+            " --trace-from " + std::to_string(callNumber_);
     *failure_ = text;
     // What is held stays held: its release would run into what failed.
     objects_.clear();

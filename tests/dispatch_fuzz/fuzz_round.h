@@ -61,7 +61,6 @@ struct RoundSettings {
   uint64_t firstCall = 1;   // the run-wide number of the round's first call
   uint32_t calls = 0;       // how many calls the round makes
   uint64_t traceFrom = UINT64_MAX;  // print each call from this number on
-  bool knownFaults = false;  // also make the calls that are known to crash (fuzz_round.cpp)
 };
 
 // Runs one round. True when every check held; otherwise false, with what failed, the call

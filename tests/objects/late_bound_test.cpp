@@ -273,5 +273,101 @@ TEST_F(LateBoundTest, AControlsParentIsABarEarlyBoundAndTheStoredParentLateBound
   EXPECT_EQ(E_INVALIDARG, control_->get_Parent(nullptr));
 }
 
+// Calls the platform's ITypeInfo::Invoke and GetIDsOfNames mishandle (Wine's crash on them or
+// keep copies of their object arguments) are checked and answered before they reach it; a
+// property read with arguments to spare still reaches the default member of its result.
+TEST_F(LateBoundTest, CallsTheTypeInformationMishandlesAreAnsweredWithoutHarm) {
+  MakeObjectModel();
+  TestDispatch foreign("foreign");
+  auto invoke = [&](IUnknown* object, const wchar_t* member, WORD flags,
+                    std::vector<VARIANT> args, std::vector<DISPID> named, VARIANT* result) {
+    ComPtr<IDispatch> target;
+    EXPECT_EQ(S_OK, object->QueryInterface(IID_IDispatch, target.put_void()));
+    LPOLESTR name = const_cast<LPOLESTR>(member);
+    DISPID id = DISPID_VALUE;
+    EXPECT_EQ(S_OK, target->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
+    std::vector<VARIANT> reversed(args.rbegin(), args.rend());
+    DISPPARAMS params = {reversed.data(), named.empty() ? nullptr : named.data(),
+                         static_cast<UINT>(reversed.size()), static_cast<UINT>(named.size())};
+    return target->Invoke(id, IID_NULL, 0, flags, &params, result, nullptr, nullptr);
+  };
+  VARIANT object;
+  VariantInit(&object);
+  V_VT(&object) = VT_DISPATCH;
+  V_DISPATCH(&object) = &foreign;
+  VARIANT badDecimal;
+  VariantInit(&badDecimal);
+  V_VT(&badDecimal) = VT_DECIMAL;
+  V_DECIMAL(&badDecimal).scale = 200;
+  Bstr name(L"Named");
+  Answer(kJavaBar, "getControls", AnswersNull());
+  Answer(kJavaBars, "Add", AnswersNull());
+  const WORD get = DISPATCH_PROPERTYGET, call = DISPATCH_METHOD;
+  const struct {
+    const char* name;
+    IUnknown* object;
+    const wchar_t* member;
+    WORD flags;
+    std::vector<VARIANT> args;  // in the order written
+    std::vector<DISPID> named;  // for the first args of rgvarg (the last ones written)
+    HRESULT result;
+    const char* javaCall;  // the member's Java call, "" for none
+  } rows[] = {
+      // Nothing (Java answers null for Controls) cannot take the surplus argument.
+      {"a property that gives Nothing, one argument too many", bar_.get(), L"Controls", get,
+       {I2(1)}, {}, DISP_E_MEMBERNOTFOUND, "getControls"},
+      {"a method with more arguments than it declares, an object among them", bars_.get(), L"Add",
+       call, {Str(name), I2(1), object, Missing(), Missing(), Missing()}, {}, DISP_E_BADPARAMCOUNT,
+       ""},
+      // Add(Name, MenuBar := object): the name for position 2 of two arguments is laid out.
+      {"an argument named for a position beyond the count", bars_.get(), L"Add", call,
+       {Str(name), object}, {2}, S_OK, "Add"},
+      {"DISPID_PROPERTYPUT named on a method", bars_.get(), L"Add", call, {object},
+       {DISPID_PROPERTYPUT}, DISP_E_PARAMNOTFOUND, ""},
+      {"a name given twice", bars_.get(), L"Add", call, {object, Str(name)}, {1, 1},
+       DISP_E_PARAMNOTFOUND, ""},
+      {"a DECIMAL with a scale above 28", bars_.get(), L"Add", call, {badDecimal}, {},
+       DISP_E_TYPEMISMATCH, ""},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    ClearCalls();
+    VARIANT result;
+    VariantInit(&result);
+    EXPECT_EQ(row.result, invoke(row.object, row.member, row.flags, row.args, row.named, &result));
+    VariantClear(&result);
+    const Texts calls = JavaCalls();
+    EXPECT_EQ(std::string(row.javaCall).empty() ? 0u : 1u, calls.size());
+    if (!calls.empty()) EXPECT_NE(std::string::npos, calls[0].find(row.javaCall)) << calls[0];
+    EXPECT_EQ(1, foreign.refs) << "no copy of the object argument is kept";
+  }
+
+  // The surplus of a property read goes to its result's default member: Controls(2) is
+  // Controls.Item(2).
+  Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
+  Answer(kJavaControls, "Item", AnswersObject(kJavaControl));
+  ClearCalls();
+  VARIANT control;
+  VariantInit(&control);
+  EXPECT_EQ(S_OK, invoke(bar_.get(), L"Controls", get, {I2(2)}, {}, &control));
+  EXPECT_EQ(VT_DISPATCH, V_VT(&control));
+  VariantClear(&control);
+  const Texts calls = JavaCalls();
+  ASSERT_EQ(2u, calls.size());
+  EXPECT_NE(std::string::npos, calls[1].find("Item, 2")) << calls[1];
+
+  // GetIDsOfNames with nothing to look up or nowhere to write.
+  ComPtr<IDispatch> dispatch;
+  ASSERT_EQ(S_OK, bars_->QueryInterface(IID_IDispatch, dispatch.put_void()));
+  LPOLESTR names[1] = {const_cast<LPOLESTR>(L"Add")};
+  DISPID ids[1] = {0};
+  EXPECT_EQ(E_INVALIDARG, dispatch->GetIDsOfNames(IID_NULL, nullptr, 1, 0, ids));
+  EXPECT_EQ(E_INVALIDARG, dispatch->GetIDsOfNames(IID_NULL, names, 1, 0, nullptr));
+  EXPECT_EQ(E_INVALIDARG, dispatch->GetIDsOfNames(IID_NULL, names, 0, 0, ids));
+  DISPPARAMS inconsistent = {nullptr, nullptr, 2, 0};
+  EXPECT_EQ(E_INVALIDARG, dispatch->Invoke(DISPID_VALUE, IID_NULL, 0, get, &inconsistent, nullptr,
+                                           nullptr, nullptr));
+}
+
 }  // namespace
 }  // namespace vanu_test

@@ -1,29 +1,35 @@
 #include "engine_references.h"
 
+#include "com_owners_win.h"
+
 #include <algorithm>
+#include <utility>
 #include <new>
 #include <vector>
 
 // The engine's side of one Vanu object: every call passes through to the object.
 class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT {
  public:
-  // Takes over one reference to each of `identity`, `dispatch` (may be null) and
-  // `enumerator` (may be null); its own count starts at 1, for the caller.
-  Forwarder(EngineReferences* owner, IUnknown* identity, IDispatch* dispatch,
-            IEnumVARIANT* enumerator)
-      : m_owner(owner), m_identity(identity), m_dispatch(dispatch), m_enumerator(enumerator) {
+  // Holds `identity`, `dispatch` (may be empty) and `enumerator` (may be empty); its own
+  // count starts at 1, for the caller.
+  Forwarder(EngineReferences* owner, ComPtr<IUnknown> identity, ComPtr<IDispatch> dispatch,
+            ComPtr<IEnumVARIANT> enumerator)
+      : m_owner(owner),
+        m_identity(std::move(identity)),
+        m_dispatch(std::move(dispatch)),
+        m_enumerator(std::move(enumerator)) {
     m_what = Describe();
   }
   Forwarder(const Forwarder&) = delete;
   Forwarder& operator=(const Forwarder&) = delete;
 
-  IUnknown* identity() const { return m_identity; }
-  IDispatch* dispatch() const { return m_dispatch; }
+  IUnknown* identity() const { return m_identity.get(); }
+  IDispatch* dispatch() const { return m_dispatch.get(); }
   const std::wstring& what() const { return m_what; }
   // The interface the engine receives: IDispatch when the object has it.
   IUnknown* Primary() {
-    return m_dispatch != nullptr ? static_cast<IUnknown*>(static_cast<IDispatch*>(this))
-                                 : static_cast<IUnknown*>(static_cast<IEnumVARIANT*>(this));
+    return m_dispatch ? static_cast<IUnknown*>(static_cast<IDispatch*>(this))
+                      : static_cast<IUnknown*>(static_cast<IEnumVARIANT*>(this));
   }
   bool Is(const IUnknown* pointer) const {
     return pointer != nullptr &&
@@ -33,12 +39,9 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
 
   // Releases the object; calls answer E_UNEXPECTED from then on.
   void Drop() {
-    if (m_dispatch != nullptr) m_dispatch->Release();
-    if (m_enumerator != nullptr) m_enumerator->Release();
-    if (m_identity != nullptr) m_identity->Release();
-    m_dispatch = nullptr;
-    m_enumerator = nullptr;
-    m_identity = nullptr;
+    m_dispatch.Close();
+    m_enumerator.Close();
+    m_identity.Close();
   }
   // The owner goes away (or let go): a later last Release must not reach it.
   void Orphan() { m_owner = nullptr; }
@@ -48,9 +51,9 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
     *ppv = nullptr;
     if (IsEqualIID(iid, IID_IUnknown)) {
       *ppv = Primary();
-    } else if (IsEqualIID(iid, IID_IDispatch) && m_dispatch != nullptr) {
+    } else if (IsEqualIID(iid, IID_IDispatch) && m_dispatch) {
       *ppv = static_cast<IDispatch*>(this);
-    } else if (IsEqualIID(iid, IID_IEnumVARIANT) && m_enumerator != nullptr) {
+    } else if (IsEqualIID(iid, IID_IEnumVARIANT) && m_enumerator) {
       *ppv = static_cast<IEnumVARIANT*>(this);
     } else {
       return E_NOINTERFACE;
@@ -70,21 +73,21 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
   }
 
   STDMETHOD(GetTypeInfoCount)(UINT* count) override {
-    return m_dispatch != nullptr ? m_dispatch->GetTypeInfoCount(count) : E_UNEXPECTED;
+    return m_dispatch ? m_dispatch->GetTypeInfoCount(count) : E_UNEXPECTED;
   }
   STDMETHOD(GetTypeInfo)(UINT index, LCID lcid, ITypeInfo** info) override {
-    return m_dispatch != nullptr ? m_dispatch->GetTypeInfo(index, lcid, info) : E_UNEXPECTED;
+    return m_dispatch ? m_dispatch->GetTypeInfo(index, lcid, info) : E_UNEXPECTED;
   }
   STDMETHOD(GetIDsOfNames)(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
                            DISPID* ids) override {
-    return m_dispatch != nullptr ? m_dispatch->GetIDsOfNames(iid, names, count, lcid, ids)
+    return m_dispatch ? m_dispatch->GetIDsOfNames(iid, names, count, lcid, ids)
                                  : E_UNEXPECTED;
   }
   // The call as the engine made it, except that forwarding objects among the arguments are
   // replaced by their objects; an object result is handed back through a forwarding object.
   STDMETHOD(Invoke)(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
                     VARIANT* result, EXCEPINFO* exception, UINT* argError) override {
-    if (m_dispatch == nullptr) return E_UNEXPECTED;
+    if (!m_dispatch) return E_UNEXPECTED;
     DISPPARAMS passed = params != nullptr ? *params : DISPPARAMS{};
     std::vector<VARIANT> arguments;
     if (params != nullptr && params->rgvarg != nullptr && params->cArgs > 0) {
@@ -105,7 +108,7 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
   }
 
   STDMETHOD(Next)(ULONG count, VARIANT* items, ULONG* fetched) override {
-    if (m_enumerator == nullptr) return E_UNEXPECTED;
+    if (!m_enumerator) return E_UNEXPECTED;
     ULONG got = 0;
     const HRESULT hr = m_enumerator->Next(count, items, fetched != nullptr ? fetched : &got);
     if (fetched != nullptr) got = *fetched;
@@ -115,22 +118,20 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
     return hr;
   }
   STDMETHOD(Skip)(ULONG count) override {
-    return m_enumerator != nullptr ? m_enumerator->Skip(count) : E_UNEXPECTED;
+    return m_enumerator ? m_enumerator->Skip(count) : E_UNEXPECTED;
   }
   STDMETHOD(Reset)() override {
-    return m_enumerator != nullptr ? m_enumerator->Reset() : E_UNEXPECTED;
+    return m_enumerator ? m_enumerator->Reset() : E_UNEXPECTED;
   }
   STDMETHOD(Clone)(IEnumVARIANT** clone) override {
-    if (m_enumerator == nullptr) return E_UNEXPECTED;
+    if (!m_enumerator) return E_UNEXPECTED;
     const HRESULT hr = m_enumerator->Clone(clone);
     if (SUCCEEDED(hr) && clone != nullptr && *clone != nullptr && m_owner != nullptr) {
-      IUnknown* made = m_owner->ForwarderOf(*clone, false);
-      (*clone)->Release();
+      const ComPtr<IEnumVARIANT> cloned(*clone);
       *clone = nullptr;
-      if (made == nullptr) return E_OUTOFMEMORY;
-      const HRESULT asked = made->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(clone));
-      made->Release();
-      return asked;
+      const ComPtr<IUnknown> made(m_owner->ForwarderOf(cloned.get(), false));
+      if (!made) return E_OUTOFMEMORY;
+      return made->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(clone));
     }
     return hr;
   }
@@ -145,36 +146,31 @@ class EngineReferences::Forwarder final : public IDispatch, public IEnumVARIANT 
         m_owner == nullptr) {
       return;
     }
-    IUnknown* object = V_UNKNOWN(value);
-    IUnknown* forwarder = m_owner->ForwarderOf(object, type == VT_DISPATCH);
+    IUnknown* forwarder = m_owner->ForwarderOf(V_UNKNOWN(value), type == VT_DISPATCH);
     if (forwarder == nullptr) return;  // the engine gets the object itself
-    object->Release();
+    const ComPtr<IUnknown> object(V_UNKNOWN(value));  // the engine's reference, now let go
     V_UNKNOWN(value) = forwarder;
   }
 
   // "an enumerator", "a CommandBar" (the name of the object's type information), "an object".
   std::wstring Describe() const {
-    if (m_dispatch == nullptr) return m_enumerator != nullptr ? L"an enumerator" : L"an object";
-    ITypeInfo* info = nullptr;
-    std::wstring text = L"an object";
-    if (SUCCEEDED(m_dispatch->GetTypeInfo(0, LOCALE_NEUTRAL, &info)) && info != nullptr) {
-      BSTR name = nullptr;
-      if (SUCCEEDED(info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr)) &&
-          name != nullptr) {
-        std::wstring type(name, SysStringLen(name));
-        if (!type.empty() && (type[0] == L'_')) type.erase(0, 1);
-        text = L"a " + type;
-      }
-      SysFreeString(name);
-      info->Release();
+    if (!m_dispatch) return m_enumerator ? L"an enumerator" : L"an object";
+    ComPtr<ITypeInfo> info;
+    Bstr name;
+    if (FAILED(m_dispatch->GetTypeInfo(0, LOCALE_NEUTRAL, info.Receive())) || !info ||
+        FAILED(info->GetDocumentation(MEMBERID_NIL, name.Receive(), nullptr, nullptr, nullptr)) ||
+        !name) {
+      return L"an object";
     }
-    return text;
+    std::wstring type(name.get(), SysStringLen(name.get()));
+    if (!type.empty() && type[0] == L'_') type.erase(0, 1);
+    return L"a " + type;
   }
 
   EngineReferences* m_owner;
-  IUnknown* m_identity;
-  IDispatch* m_dispatch;
-  IEnumVARIANT* m_enumerator;
+  ComPtr<IUnknown> m_identity;
+  ComPtr<IDispatch> m_dispatch;
+  ComPtr<IEnumVARIANT> m_enumerator;
   ULONG m_refs = 1;
   std::wstring m_what;
 };
@@ -183,48 +179,33 @@ EngineReferences::~EngineReferences() { LetGo(); }
 
 IDispatch* EngineReferences::Hand(IDispatch* object) {
   if (object == nullptr) return nullptr;
-  IUnknown* forwarder = ForwarderOf(object, true);
-  if (forwarder == nullptr) return nullptr;
-  IDispatch* dispatch = nullptr;
-  forwarder->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch));
-  forwarder->Release();
-  return dispatch;
+  const ComPtr<IUnknown> forwarder(ForwarderOf(object, true));
+  ComPtr<IDispatch> dispatch;
+  if (forwarder) forwarder->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid());
+  return dispatch.Detach();
 }
 
 IUnknown* EngineReferences::ForwarderOf(IUnknown* object, bool asDispatch) {
-  IUnknown* identity = nullptr;
-  if (FAILED(object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(&identity))) ||
-      identity == nullptr) {
+  ComPtr<IUnknown> identity;
+  if (FAILED(object->QueryInterface(IID_IUnknown, identity.ReceiveVoid())) || !identity) {
     return nullptr;
   }
-  const auto known = m_forwarders.find(identity);
+  const auto known = m_forwarders.find(identity.get());
   if (known != m_forwarders.end()) {
-    identity->Release();
-    IUnknown* given = nullptr;
-    known->second->QueryInterface(asDispatch ? IID_IDispatch : IID_IUnknown,
-                                  reinterpret_cast<void**>(&given));
-    return given;
+    ComPtr<IUnknown> given;
+    known->second->QueryInterface(asDispatch ? IID_IDispatch : IID_IUnknown, given.ReceiveVoid());
+    return given.Detach();
   }
-  IDispatch* dispatch = nullptr;
-  IEnumVARIANT* enumerator = nullptr;
-  if (FAILED(object->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch))))
-    dispatch = nullptr;
-  if (FAILED(object->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&enumerator))))
-    enumerator = nullptr;
-  if ((dispatch == nullptr && enumerator == nullptr) || (asDispatch && dispatch == nullptr)) {
-    if (dispatch != nullptr) dispatch->Release();
-    if (enumerator != nullptr) enumerator->Release();
-    identity->Release();
-    return nullptr;
-  }
-  Forwarder* made = new (std::nothrow) Forwarder(this, identity, dispatch, enumerator);
-  if (made == nullptr) {
-    if (dispatch != nullptr) dispatch->Release();
-    if (enumerator != nullptr) enumerator->Release();
-    identity->Release();
-    return nullptr;
-  }
-  m_forwarders[identity] = made;
+  ComPtr<IDispatch> dispatch;
+  ComPtr<IEnumVARIANT> enumerator;
+  if (FAILED(object->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid()))) dispatch.Close();
+  if (FAILED(object->QueryInterface(IID_IEnumVARIANT, enumerator.ReceiveVoid()))) enumerator.Close();
+  if ((!dispatch && !enumerator) || (asDispatch && !dispatch)) return nullptr;
+  IUnknown* const key = identity.get();
+  Forwarder* made = new (std::nothrow)
+      Forwarder(this, std::move(identity), std::move(dispatch), std::move(enumerator));
+  if (made == nullptr) return nullptr;
+  m_forwarders[key] = made;
   m_order.push_back(made);
   return made->Primary();
 }

@@ -2,6 +2,9 @@
 
 #include <objbase.h>
 
+#include "com_owners_win.h"
+#include "scoped_handles_win.h"
+
 namespace {
 
 constexpr wchar_t kProgId[] = L"VaNu.CommandBars";
@@ -18,14 +21,13 @@ std::wstring InprocServerOf(const CLSID& clsid) {
   wchar_t text[64] = {};
   if (StringFromGUID2(clsid, text, 64) == 0) return L"";
   const std::wstring key = std::wstring(L"CLSID\\") + text + L"\\InprocServer32";
-  HKEY opened = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+  ScopedRegistryKey opened;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, opened.Receive()) != ERROR_SUCCESS)
     return L"";
   wchar_t value[MAX_PATH + 1] = {};  // one more than fits, so the text stays terminated
   DWORD type = 0, size = sizeof(value) - sizeof(wchar_t);
-  const LONG rc = RegQueryValueExW(opened, nullptr, nullptr, &type,
+  const LONG rc = RegQueryValueExW(opened.get(), nullptr, nullptr, &type,
                                    reinterpret_cast<BYTE*>(value), &size);
-  RegCloseKey(opened);
   return rc == ERROR_SUCCESS && type == REG_SZ ? std::wstring(value) : std::wstring();
 }
 
@@ -78,10 +80,9 @@ std::vector<std::wstring> RegisteredVanu::LetGoOfKeptClassObjects() const {
   if (getClassObject == nullptr) return kept;
   for (const wchar_t* progId : kCreatableClasses) {
     CLSID clsid = CLSID_NULL;
-    IUnknown* classObject = nullptr;
+    ComPtr<IUnknown> classObject;
     if (FAILED(CLSIDFromProgID(progId, &clsid)) ||
-        FAILED(getClassObject(clsid, IID_IUnknown, reinterpret_cast<void**>(&classObject))) ||
-        classObject == nullptr) {
+        FAILED(getClassObject(clsid, IID_IUnknown, classObject.ReceiveVoid())) || !classObject) {
       continue;
     }
     // The library's cache holds one reference, this call one and the AddRef one more.
@@ -89,7 +90,6 @@ std::vector<std::wstring> RegisteredVanu::LetGoOfKeptClassObjects() const {
     classObject->Release();
     const ULONG others = count > 3 ? count - 3 : 0;
     for (ULONG i = 0; i < others; ++i) classObject->Release();
-    classObject->Release();
     if (others > 0) kept.push_back(std::wstring(L"the class object of ") + progId);
   }
   return kept;

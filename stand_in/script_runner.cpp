@@ -4,6 +4,8 @@
 
 #include <cwctype>
 
+#include "com_owners_win.h"
+
 namespace {
 
 // The engine's view of the program: the named objects, and where errors are reported.
@@ -55,14 +57,12 @@ class ScriptSite : public IActiveScriptSite {
   STDMETHOD(OnScriptError)(IActiveScriptError* error) override {
     if (m_outcome.kind == ScriptOutcome::kScriptError || error == nullptr) return S_OK;
     m_outcome.kind = ScriptOutcome::kScriptError;
-    EXCEPINFO info{};
-    if (SUCCEEDED(error->GetExceptionInfo(&info))) {
-      if (info.pfnDeferredFillIn != nullptr) info.pfnDeferredFillIn(&info);
-      m_outcome.code = info.scode != 0 ? info.scode : static_cast<HRESULT>(info.wCode);
-      if (info.bstrDescription != nullptr) m_outcome.description = info.bstrDescription;
-      SysFreeString(info.bstrSource);
-      SysFreeString(info.bstrDescription);
-      SysFreeString(info.bstrHelpFile);
+    ExcepInfo info;
+    if (SUCCEEDED(error->GetExceptionInfo(info.Receive()))) {
+      info.Complete();
+      m_outcome.code = info.get().scode != 0 ? info.get().scode
+                                             : static_cast<HRESULT>(info.get().wCode);
+      if (info.get().bstrDescription != nullptr) m_outcome.description = info.get().bstrDescription;
     }
     DWORD context = 0;
     error->GetSourcePosition(&context, &m_outcome.line, &m_outcome.column);
@@ -75,16 +75,6 @@ class ScriptSite : public IActiveScriptSite {
   const std::vector<ScriptItem>& m_objects;
   ULONG m_refs = 1;
   ScriptOutcome m_outcome;
-};
-
-// Owns one COM interface pointer.
-template <class T>
-struct Owned {
-  T* p = nullptr;
-  ~Owned() {
-    if (p != nullptr) p->Release();
-  }
-  void** put() { return reinterpret_cast<void**>(&p); }
 };
 
 ScriptOutcome EngineMissing(HRESULT hr) {
@@ -118,35 +108,32 @@ ScriptOutcome RunScript(ScriptLanguage language, const std::wstring& source,
   HRESULT hr = CLSIDFromProgID(language == ScriptLanguage::kVBScript ? L"VBScript" : L"JScript",
                                &clsid);
   if (FAILED(hr)) return EngineMissing(hr);
-  Owned<IActiveScript> engine;
-  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IActiveScript), engine.put());
+  ComPtr<IActiveScript> engine;
+  hr = CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, __uuidof(IActiveScript), engine.ReceiveVoid());
   if (FAILED(hr)) return EngineMissing(hr);
-  Owned<IActiveScriptParse> parser;
-  hr = engine.p->QueryInterface(__uuidof(IActiveScriptParse), parser.put());
+  ComPtr<IActiveScriptParse> parser;
+  hr = engine->QueryInterface(__uuidof(IActiveScriptParse), parser.ReceiveVoid());
   if (FAILED(hr)) return EngineMissing(hr);
 
   ScriptSite site(objects);
-  if (FAILED(hr = parser.p->InitNew()) || FAILED(hr = engine.p->SetScriptSite(&site))) {
-    engine.p->Close();
+  if (FAILED(hr = parser->InitNew()) || FAILED(hr = engine->SetScriptSite(&site))) {
+    engine->Close();
     return EngineMissing(hr);
   }
   for (const ScriptItem& object : objects) {
-    hr = engine.p->AddNamedItem(object.first.c_str(), SCRIPTITEM_ISVISIBLE);
+    hr = engine->AddNamedItem(object.first.c_str(), SCRIPTITEM_ISVISIBLE);
     if (FAILED(hr)) {
-      engine.p->Close();
+      engine->Close();
       return EngineMissing(hr);
     }
   }
   // The text is parsed now and runs when the engine starts; errors of either step reach the
   // site, which keeps the first.
-  EXCEPINFO parseError{};
-  hr = parser.p->ParseScriptText(source.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr,
-                                 &parseError);
-  SysFreeString(parseError.bstrSource);
-  SysFreeString(parseError.bstrDescription);
-  SysFreeString(parseError.bstrHelpFile);
-  if (SUCCEEDED(hr)) engine.p->SetScriptState(SCRIPTSTATE_STARTED);
-  engine.p->Close();
+  ExcepInfo parseError;
+  hr = parser->ParseScriptText(source.c_str(), nullptr, nullptr, nullptr, 0, 0, 0, nullptr,
+                               parseError.Receive());
+  if (SUCCEEDED(hr)) engine->SetScriptState(SCRIPTSTATE_STARTED);
+  engine->Close();
 
   ScriptOutcome outcome = site.outcome();
   if (outcome.kind == ScriptOutcome::kCompleted && FAILED(hr)) {

@@ -35,11 +35,13 @@
 #include <string>
 #include <vector>
 
+#include "com_owners_win.h"
 #include "engine_references.h"
 #include "jni_bridge.h"
 #include "registered_vanu.h"
 #include "script_objects.h"
 #include "script_runner.h"
+#include "scoped_handles_win.h"
 
 namespace {
 
@@ -74,16 +76,15 @@ int Fail(ExitCode code, const std::wstring& text) {
 // The macro's text: UTF-16 with its byte-order mark, otherwise UTF-8 (a mark is skipped),
 // otherwise the ANSI code page. False when the file cannot be read.
 bool ReadMacro(const std::wstring& path, std::wstring* text) {
-  const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
+  const ScopedFileHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return false;
   std::string bytes;
   char buffer[4096];
   DWORD got = 0;
   bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
+  while ((ok = ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr) != FALSE) && got > 0)
     bytes.append(buffer, got);
-  CloseHandle(file);
   if (!ok) return false;
   if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
       static_cast<unsigned char>(bytes[1]) == 0xFE) {
@@ -203,23 +204,24 @@ int RunMacro(const Arguments& arguments, const std::wstring& source) {
   EchoObject echo([](const std::wstring& line) { Line(line); });
   ScriptOutcome outcome;
   {
-    IDispatch* bars = nullptr;
-    const HRESULT created = vanu.CreateCommandBars(&bars);
+    ComPtr<IDispatch> bars;
+    const HRESULT created = vanu.CreateCommandBars(bars.Receive());
     if (FAILED(created))
       return Fail(kNoVanu, L"CommandBars could not be created (" + Hex(created) + L")");
     // The application binds the new CommandBars to its root object, its application and the
     // window it belongs to, as its host does for every CommandBars a client creates.
-    const HRESULT bound = vanu_bridge::Host()->BindObject(env, root, bars, &application, &window);
+    const HRESULT bound =
+        vanu_bridge::Host()->BindObject(env, root, bars.get(), &application, &window);
     if (FAILED(bound)) {
-      bars->Release();
       return Fail(kNoJava, L"CommandBars could not be bound to the model (" + Hex(bound) + L")");
     }
-    IDispatch* handed = engineReferences.Hand(bars);
-    bars->Release();
-    if (handed == nullptr) return Fail(kNoVanu, L"CommandBars could not be handed to the macro");
+    const ComPtr<IDispatch> handed(engineReferences.Hand(bars.get()));
+    bars.Close();
+    if (!handed) return Fail(kNoVanu, L"CommandBars could not be handed to the macro");
     outcome = RunScript(arguments.language, source,
-                        {{L"CommandBars", handed}, {L"Application", &application}, {L"WScript", &echo}});
-    handed->Release();
+                        {{L"CommandBars", handed.get()},
+                         {L"Application", &application},
+                         {L"WScript", &echo}});
   }
   if (outcome.kind == ScriptOutcome::kEngineMissing) {
     return Fail(kScriptFailed, L"the script engine could not be started (" + Hex(outcome.code) +

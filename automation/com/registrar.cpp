@@ -6,25 +6,9 @@
 #include "wide_text.h"
 #include "registry_script.h"
 #include "registry_script_applier.h"
-#include "scoped_registry_key.h"
+#include "scoped_handles_win.h"
 
 namespace {
-
-// A module file loaded as a data file, released when it goes.
-class DataFileModule {
- public:
-  explicit DataFileModule(const std::u16string& path)
-      : module_(LoadLibraryExW(Wide(path), nullptr, LOAD_LIBRARY_AS_DATAFILE)) {}
-  ~DataFileModule() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  DataFileModule(const DataFileModule&) = delete;
-  DataFileModule& operator=(const DataFileModule&) = delete;
-  HMODULE get() const { return module_; }
-
- private:
-  HMODULE module_;
-};
 
 HRESULT LastErrorResult() {
   const DWORD error = GetLastError();
@@ -34,7 +18,7 @@ HRESULT LastErrorResult() {
 // The script text of resource `resourceId` in the file at `path`, in UTF-16. S_OK, or the
 // platform's last error as an HRESULT; *text is untouched on failure.
 HRESULT ReadScript(const std::u16string& path, UINT resourceId, std::u16string* text) {
-  const DataFileModule file(path);
+  const ScopedModule file(LoadLibraryExW(Wide(path), nullptr, LOAD_LIBRARY_AS_DATAFILE));
   if (file.get() == nullptr) return LastErrorResult();
   const HRSRC resource = FindResourceW(file.get(), MAKEINTRESOURCEW(resourceId), L"REGISTRY");
   if (resource == nullptr) return LastErrorResult();
@@ -76,7 +60,7 @@ HRESULT UpdateRegistryFromResource(HINSTANCE module, UINT resourceId, bool regis
   // a per-user key of the same name wherever one exists.
   ScopedRegistryKey machineClasses;
   const LONG opened = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Classes", 0,
-                                    KEY_READ | KEY_WRITE, machineClasses.put());
+                                    KEY_READ | KEY_WRITE, machineClasses.Receive());
   if (opened != ERROR_SUCCESS) return HRESULT_FROM_WIN32(opened);
   return registering ? RegisterRegistryScript(parsed.script, machineClasses.get())
                      : UnregisterRegistryScript(parsed.script, machineClasses.get());

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "scoped_registry_key.h"
+#include "scoped_handles_win.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ LONG SetString(HKEY key, const wchar_t* name, const std::u16string& data) {
 // opened as the link, never followed.
 LONG OpenKeyItself(HKEY parent, const wchar_t* name, ScopedRegistryKey* key) {
   return RegOpenKeyExW(parent, name, REG_OPTION_OPEN_LINK, KEY_READ | KEY_WRITE | DELETE,
-                       key->put());
+                       key->Receive());
 }
 
 // Deletes the key `key` was opened on (a link deletes the link). The platform's NtDeleteKey,
@@ -78,7 +78,7 @@ LONG RegisterKey(HKEY parent, const RegistryScriptKey& entry) {
     if (rc != ERROR_SUCCESS) return rc;
   }
   ScopedRegistryKey key;
-  rc = g_createKey(parent, name, key.put());
+  rc = g_createKey(parent, name, key.Receive());
   if (rc != ERROR_SUCCESS) return rc;
   if (entry.defaultValue) {
     rc = SetString(key.get(), nullptr, *entry.defaultValue);

@@ -1,44 +1,25 @@
 #include "typelib_registration.h"
 
+#include "com_owners_win.h"
 #include "wide_text.h"
 
 namespace {
 
-// Owns the ITypeLib a load returned.
-class LoadedTypeLibrary {
- public:
-  LoadedTypeLibrary() = default;
-  ~LoadedTypeLibrary() {
-    if (lib_ != nullptr) lib_->Release();
-  }
-  LoadedTypeLibrary(const LoadedTypeLibrary&) = delete;
-  LoadedTypeLibrary& operator=(const LoadedTypeLibrary&) = delete;
-
-  // Loads the library of the module at `modulePath`, from the module or the .tlb beside it,
-  // without registering anything. S_OK, or the error of the last attempt.
-  HRESULT Load(const std::u16string& modulePath) {
-    HRESULT hr = LoadTypeLibEx(Wide(modulePath), REGKIND_NONE, &lib_);
-    if (SUCCEEDED(hr)) {
-      path_ = modulePath;
-      return hr;
-    }
-    lib_ = nullptr;
-    const std::u16string beside = TypeLibraryBeside(modulePath);
-    hr = LoadTypeLibEx(Wide(beside), REGKIND_NONE, &lib_);
-    if (FAILED(hr)) {
-      lib_ = nullptr;
-      return hr;
-    }
-    path_ = beside;
+// The library of the module at `modulePath`, loaded from the module or the .tlb beside it
+// without registering anything, and the path it came from. S_OK, or the error of the last
+// attempt (nothing written then).
+HRESULT LoadLibraryOf(const std::u16string& modulePath, ComPtr<ITypeLib>* lib,
+                      std::u16string* loadedFrom) {
+  HRESULT hr = LoadTypeLibEx(Wide(modulePath), REGKIND_NONE, lib->Receive());
+  if (SUCCEEDED(hr)) {
+    *loadedFrom = modulePath;
     return hr;
   }
-  ITypeLib* get() const { return lib_; }
-  const std::u16string& path() const { return path_; }
-
- private:
-  ITypeLib* lib_ = nullptr;
-  std::u16string path_;
-};
+  const std::u16string beside = TypeLibraryBeside(modulePath);
+  hr = LoadTypeLibEx(Wide(beside), REGKIND_NONE, lib->Receive());
+  if (SUCCEEDED(hr)) *loadedFrom = beside;
+  return hr;
+}
 
 }  // namespace
 
@@ -51,21 +32,23 @@ std::u16string TypeLibraryBeside(const std::u16string& modulePath) {
 }
 
 HRESULT RegisterTypeLibraryOf(const std::u16string& modulePath) {
-  LoadedTypeLibrary lib;
-  const HRESULT hr = lib.Load(modulePath);
+  ComPtr<ITypeLib> lib;
+  std::u16string path;
+  const HRESULT hr = LoadLibraryOf(modulePath, &lib, &path);
   if (FAILED(hr)) return hr;
-  return RegisterTypeLib(lib.get(), const_cast<LPOLESTR>(Wide(lib.path())), nullptr);
+  return RegisterTypeLib(lib.get(), const_cast<LPOLESTR>(Wide(path)), nullptr);
 }
 
 HRESULT UnregisterTypeLibraryOf(const std::u16string& modulePath) {
-  LoadedTypeLibrary lib;
-  HRESULT hr = lib.Load(modulePath);
+  ComPtr<ITypeLib> lib;
+  std::u16string path;
+  HRESULT hr = LoadLibraryOf(modulePath, &lib, &path);
   if (FAILED(hr)) return hr;
   TLIBATTR* attributes = nullptr;
-  hr = lib.get()->GetLibAttr(&attributes);
+  hr = lib->GetLibAttr(&attributes);
   if (FAILED(hr)) return hr;
   const TLIBATTR copy = *attributes;
-  lib.get()->ReleaseTLibAttr(attributes);
+  lib->ReleaseTLibAttr(attributes);
   return UnRegisterTypeLib(copy.guid, copy.wMajorVerNum, copy.wMinorVerNum, copy.lcid,
                            copy.syskind);
 }

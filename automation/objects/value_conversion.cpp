@@ -1,4 +1,6 @@
 #include "value_conversion.h"
+
+#include <utility>
 #include "value_conversion_testing.h"
 
 #include <atomic>
@@ -83,15 +85,14 @@ BoxResult BoxInteger(JNIEnv* env, jint value, jobject* out) noexcept {
 }
 
 bool JavaBstr::Assign(jstring text) noexcept {
-  SysFreeString(m_bstr);
-  m_bstr = nullptr;
+  m_bstr.Close();
   if (text == nullptr) return true;
   const jsize length = m_env->GetStringLength(text);
-  BSTR copy = SysAllocStringLen(nullptr, static_cast<UINT>(length));
-  if (copy == nullptr) return false;
-  m_env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(copy));
-  copy[length] = 0;
-  m_bstr = copy;
+  Bstr copy = Bstr::Adopt(SysAllocStringLen(nullptr, static_cast<UINT>(length)));
+  if (!copy) return false;
+  m_env->GetStringRegion(text, 0, length, reinterpret_cast<jchar*>(copy.get()));
+  copy.get()[length] = 0;
+  m_bstr = std::move(copy);
   return true;
 }
 

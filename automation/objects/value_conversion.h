@@ -13,6 +13,8 @@
 
 #include <jni.h>
 
+#include "com_owners_win.h"
+
 // The integer passed to Java for an integer argument that is missing or not a 16-bit integer.
 constexpr jint MISSING_INT = 0x7FFFFFFF;
 
@@ -66,7 +68,6 @@ class JavaBstr {
   explicit JavaBstr(JNIEnv* env) noexcept : m_env(env) {}
   JavaBstr(const JavaBstr&) = delete;
   JavaBstr& operator=(const JavaBstr&) = delete;
-  ~JavaBstr() { SysFreeString(m_bstr); }
 
   // Frees the BSTR held so far and holds a copy of `text`: a null BSTR for a null Java string,
   // otherwise a BSTR of the string's length with its UTF-16 code units and a terminating zero.
@@ -74,13 +75,9 @@ class JavaBstr {
   bool Assign(jstring text) noexcept;
 
   // Gives up the BSTR held (the caller frees it) and holds null again.
-  BSTR Detach() noexcept {
-    BSTR held = m_bstr;
-    m_bstr = nullptr;
-    return held;
-  }
+  [[nodiscard]] BSTR Detach() noexcept { return m_bstr.Detach(); }
 
  private:
-  BSTR m_bstr = nullptr;
+  Bstr m_bstr;
   JNIEnv* m_env;
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bridge_env.h"
+#include "com_owners_win.h"
 #include "jni_bridge.h"
 
 namespace vanu_bridge {
@@ -19,13 +20,12 @@ HRESULT BridgeHost::EndJavaCall(JNIEnv* env) {
 HRESULT BridgeHost::BindObject(JNIEnv* env, jobject javaResult, IDispatch* newObject,
                                IDispatch* application, IDispatch* parent) {
   if (newObject == nullptr) return E_POINTER;
-  IJavaObject* bound = nullptr;
-  const HRESULT query = newObject->QueryInterface(IID_IJavaObject, reinterpret_cast<void**>(&bound));
+  ComPtr<IJavaObject> bound;
+  const HRESULT query = newObject->QueryInterface(IID_IJavaObject, bound.ReceiveVoid());
   if (FAILED(query)) return query;
   const HRESULT hr = bound->SetJavaObject(env, javaResult);
   bound->SetApplication(application);
   bound->SetParent(parent);
-  bound->Release();
   return hr;
 }
 

@@ -30,20 +30,6 @@ bool StartWinsock(std::string* error) {
   return true;
 }
 
-LoopbackSocket& LoopbackSocket::operator=(LoopbackSocket&& other) noexcept {
-  if (this != &other) {
-    Close();
-    socket_ = other.socket_;
-    other.socket_ = INVALID_SOCKET;
-  }
-  return *this;
-}
-
-void LoopbackSocket::Close() {
-  if (socket_ != INVALID_SOCKET) closesocket(socket_);
-  socket_ = INVALID_SOCKET;
-}
-
 LoopbackSocket LoopbackSocket::Connect(uint16_t port, DWORD timeoutMs, DWORD ioTimeoutMs,
                                        std::string* error) {
   if (!StartWinsock(error)) return LoopbackSocket();
@@ -54,12 +40,12 @@ LoopbackSocket LoopbackSocket::Connect(uint16_t port, DWORD timeoutMs, DWORD ioT
   }
   // Connect without blocking, so that the wait for it is bounded.
   u_long nonBlocking = 1;
-  ioctlsocket(made.socket_, FIONBIO, &nonBlocking);
+  ioctlsocket(made.socket_.get(), FIONBIO, &nonBlocking);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = htons(port);
-  if (connect(made.socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+  if (connect(made.socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
     const int code = WSAGetLastError();
     if (code != WSAEWOULDBLOCK && code != WSAEINPROGRESS) {
       *error = WinsockError("connect", code);
@@ -68,23 +54,23 @@ LoopbackSocket LoopbackSocket::Connect(uint16_t port, DWORD timeoutMs, DWORD ioT
     fd_set writable, failed;
     FD_ZERO(&writable);
     FD_ZERO(&failed);
-    FD_SET(made.socket_, &writable);
-    FD_SET(made.socket_, &failed);
+    FD_SET(made.socket_.get(), &writable);
+    FD_SET(made.socket_.get(), &failed);
     timeval wait{static_cast<long>(timeoutMs / 1000), static_cast<long>(timeoutMs % 1000) * 1000};
     const int ready = select(0, nullptr, &writable, &failed, &wait);
     int soError = 0;
     int size = sizeof soError;
-    getsockopt(made.socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
-    if (ready <= 0 || !FD_ISSET(made.socket_, &writable) || soError != 0) {
+    getsockopt(made.socket_.get(), SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&soError), &size);
+    if (ready <= 0 || !FD_ISSET(made.socket_.get(), &writable) || soError != 0) {
       *error = ready == 0 ? std::string("connect timed out")
                           : WinsockError("connect", soError != 0 ? soError : WSAGetLastError());
       return LoopbackSocket();
     }
   }
   nonBlocking = 0;
-  ioctlsocket(made.socket_, FIONBIO, &nonBlocking);
+  ioctlsocket(made.socket_.get(), FIONBIO, &nonBlocking);
   const BOOL noDelay = TRUE;
-  setsockopt(made.socket_, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
+  setsockopt(made.socket_.get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay),
              sizeof noDelay);
   if (!made.SetIoTimeout(ioTimeoutMs)) {
     *error = WinsockError("setsockopt (time-outs)", WSAGetLastError());
@@ -95,13 +81,13 @@ LoopbackSocket LoopbackSocket::Connect(uint16_t port, DWORD timeoutMs, DWORD ioT
 
 bool LoopbackSocket::SetIoTimeout(DWORD ms) {
   const char* value = reinterpret_cast<const char*>(&ms);
-  return setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, value, sizeof ms) == 0 &&
-         setsockopt(socket_, SOL_SOCKET, SO_SNDTIMEO, value, sizeof ms) == 0;
+  return setsockopt(socket_.get(), SOL_SOCKET, SO_RCVTIMEO, value, sizeof ms) == 0 &&
+         setsockopt(socket_.get(), SOL_SOCKET, SO_SNDTIMEO, value, sizeof ms) == 0;
 }
 
 bool LoopbackSocket::SendAll(const uint8_t* data, size_t size) {
   while (size > 0) {
-    const int sent = send(socket_, reinterpret_cast<const char*>(data), Piece(size), 0);
+    const int sent = send(socket_.get(), reinterpret_cast<const char*>(data), Piece(size), 0);
     if (sent <= 0) return false;
     data += sent;
     size -= static_cast<size_t>(sent);
@@ -111,7 +97,7 @@ bool LoopbackSocket::SendAll(const uint8_t* data, size_t size) {
 
 bool LoopbackSocket::ReceiveExactly(uint8_t* data, size_t size) {
   while (size > 0) {
-    const int received = recv(socket_, reinterpret_cast<char*>(data), Piece(size), 0);
+    const int received = recv(socket_.get(), reinterpret_cast<char*>(data), Piece(size), 0);
     if (received <= 0) return false;
     data += received;
     size -= static_cast<size_t>(received);

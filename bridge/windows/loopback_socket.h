@@ -4,6 +4,8 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include "scoped_socket_win.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,13 +20,6 @@ bool StartWinsock(std::string* error);
 class LoopbackSocket {
  public:
   LoopbackSocket() = default;
-  ~LoopbackSocket() { Close(); }
-  LoopbackSocket(LoopbackSocket&& other) noexcept : socket_(other.socket_) {
-    other.socket_ = INVALID_SOCKET;
-  }
-  LoopbackSocket& operator=(LoopbackSocket&& other) noexcept;
-  LoopbackSocket(const LoopbackSocket&) = delete;
-  LoopbackSocket& operator=(const LoopbackSocket&) = delete;
 
   // Connects to 127.0.0.1:`port` within `timeoutMs`, with small writes sent at once
   // (TCP_NODELAY) and every later send and receive waiting at most `ioTimeoutMs`. An empty
@@ -40,12 +35,12 @@ class LoopbackSocket {
   // received is then unspecified.
   bool ReceiveExactly(uint8_t* data, size_t size);
 
-  bool IsOpen() const { return socket_ != INVALID_SOCKET; }
-  void Close();
+  bool IsOpen() const { return socket_.IsValid(); }
+  void Close() { socket_.Close(); }
 
  private:
   explicit LoopbackSocket(SOCKET socket) : socket_(socket) {}
-  SOCKET socket_ = INVALID_SOCKET;
+  ScopedSocket socket_;
 };
 
 }  // namespace vanu_bridge

@@ -6,7 +6,7 @@
 
 #include "app/trace_dialog_win.h"
 #include "checks/version_numbers.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "framework/win_app_win.h"
 #include "language/language_res_win.h"
 

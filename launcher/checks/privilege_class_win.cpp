@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "checks/pre_install_decision.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 int PrivilegeClassOfToken(HANDLE token) {
   DWORD size = 0;

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 namespace {
 

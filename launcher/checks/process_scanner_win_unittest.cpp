@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/setup_app_win.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "own_folder.h"
 #include "temp_tree.h"
 

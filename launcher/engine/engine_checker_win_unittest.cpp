@@ -15,7 +15,7 @@
 
 #include "app/trace_dialog_win.h"
 #include "box_recorder.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "own_folder.h"
 #include "records/registry_record_win.h"
 #include "saved_registry_value.h"

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 class CFileFind {
  public:

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 bool CStdioFile::Open(const char* path, unsigned flags) {
   Close();
@@ -20,7 +20,7 @@ bool CStdioFile::Open(const char* path, unsigned flags) {
   const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), mode);
   if (fd == -1) return false;
   // From here the descriptor owns the handle, and then the stream owns the descriptor.
-  file.Detach();
+  static_cast<void>(file.Detach());
   std::FILE* stream = _fdopen(fd, (flags & typeText) ? "rt" : "rb");
   if (stream == nullptr) {
     _close(fd);

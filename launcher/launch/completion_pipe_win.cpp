@@ -55,15 +55,16 @@ bool ReadExactly(HANDLE pipe, void* buffer, DWORD count) {
 }
 
 unsigned __stdcall ListenerThread(void* argument) {
-  auto* exchange = static_cast<CopyEndExchange*>(argument);
+  // The thread's own share of the record, freed with it.
+  const std::unique_ptr<std::shared_ptr<CopyEndExchange>> exchange(
+      static_cast<std::shared_ptr<CopyEndExchange>*>(argument));
   {
-    CopyEndPipe pipe(exchange);
+    CopyEndPipe pipe(**exchange);
     if (!pipe.createFailed && pipe.WaitForClient()) {
       pipe.ReadMessage();
       pipe.Disconnect();
     }
   }
-  exchange->Release();
   return 0;
 }
 
@@ -75,7 +76,7 @@ PipeCreator SetPipeCreator(PipeCreator creator) {
   return previous;
 }
 
-CopyEndPipe::CopyEndPipe(CopyEndExchange* exchange) : exchange(exchange) {
+CopyEndPipe::CopyEndPipe(CopyEndExchange& exchange) : exchange(exchange) {
   PipeSecurity security;
   if (!security.IsValid()) {
     createFailed = true;
@@ -83,10 +84,10 @@ CopyEndPipe::CopyEndPipe(CopyEndExchange* exchange) : exchange(exchange) {
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, security.descriptor(), FALSE};
   const DWORD openMode = PIPE_ACCESS_INBOUND | kFirstPipeInstance;
-  pipe.Reset(g_createPipe(exchange->pipeName, openMode, kRejectRemoteClients, 1, 0, 0, 0,
+  pipe.Reset(g_createPipe(exchange.pipeName, openMode, kRejectRemoteClients, 1, 0, 0, 0,
                           &attributes));
   if (!pipe.IsValid() && GetLastError() == ERROR_INVALID_PARAMETER) {
-    pipe.Reset(g_createPipe(exchange->pipeName, openMode, 0, 1, 0, 0, 0, &attributes));
+    pipe.Reset(g_createPipe(exchange.pipeName, openMode, 0, 1, 0, 0, 0, &attributes));
   }
   // Where the first-instance flag is not honoured (Wine ignores it), an instance made before
   // this one still shows in the pipe's count of instances.
@@ -113,7 +114,7 @@ void CopyEndPipe::ReadMessage() {
   const std::unique_ptr<unsigned char[]> payload(new (std::nothrow) unsigned char[length]);
   if (payload == nullptr) return;
   if (ReadExactly(pipe.get(), payload.get(), length)) {
-    DecodeCompletionPayload(payload.get(), length, exchange->message);
+    DecodeCompletionPayload(payload.get(), length, exchange.message);
   }
 }
 
@@ -123,10 +124,11 @@ void CopyEndPipe::Disconnect() {
 }
 
 bool CopyEndListener::Start() {
-  exchange->AddRef();
-  const uintptr_t handle = _beginthreadex(nullptr, 0, ListenerThread, exchange, 0, nullptr);
+  auto* share = new (std::nothrow) std::shared_ptr<CopyEndExchange>(exchange);
+  if (share == nullptr) return false;
+  const uintptr_t handle = _beginthreadex(nullptr, 0, ListenerThread, share, 0, nullptr);
   if (handle == 0) {
-    exchange->Release();
+    delete share;
     return false;
   }
   thread.Reset(reinterpret_cast<HANDLE>(handle));

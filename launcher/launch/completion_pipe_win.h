@@ -4,21 +4,19 @@
 
 #include <windows.h>
 
-#include "framework/scoped_handles_win.h"
+#include <memory>
+#include <utility>
+
+#include "scoped_handles_win.h"
 #include "launch/completion_message.h"
 
-// The record the listener fills for the waiting thread. It lives on the heap and is shared:
-// whichever of the two lets go last frees it, so the listener never writes into a frame
-// that has returned. The waiting thread reads `message` only after the listener has ended.
+// The record the listener fills for the waiting thread. The waiting side and the listener
+// thread share it (std::shared_ptr): whichever lets go last frees it, so the listener never
+// writes into a frame that has returned. The waiting thread reads `message` only after the
+// listener has ended.
 struct CopyEndExchange {
   CString pipeName;  // a copy: the listener may outlive whoever named the pipe
   char message[kCompletionMessageSize] = {};
-  volatile LONG references = 1;
-
-  void AddRef() { InterlockedIncrement(&references); }
-  void Release() {
-    if (InterlockedDecrement(&references) == 0) delete this;
-  }
 };
 
 // CreateNamedPipeA, or a stand-in a test puts in its place (SetPipeCreator).
@@ -40,7 +38,7 @@ PipeCreator SetPipeCreator(PipeCreator creator);
 // no message is awaited. The handle is not inherited by the programs the launcher starts.
 class CopyEndPipe {
  public:
-  explicit CopyEndPipe(CopyEndExchange* exchange);
+  explicit CopyEndPipe(CopyEndExchange& exchange);
   virtual ~CopyEndPipe() = default;
   CopyEndPipe(const CopyEndPipe&) = delete;
   CopyEndPipe& operator=(const CopyEndPipe&) = delete;
@@ -53,7 +51,7 @@ class CopyEndPipe {
 
   bool createFailed = false;
   ScopedFileHandle pipe;
-  CopyEndExchange* exchange;
+  CopyEndExchange& exchange;
 };
 
 // Owns the listener thread's handle, which the caller waits on. The destructor closes the
@@ -61,13 +59,14 @@ class CopyEndPipe {
 // ends with the process.
 class CopyEndListener {
  public:
-  explicit CopyEndListener(CopyEndExchange* exchange) : exchange(exchange) {}
+  explicit CopyEndListener(std::shared_ptr<CopyEndExchange> exchange)
+      : exchange(std::move(exchange)) {}
   virtual ~CopyEndListener() = default;
 
-  // Starts the thread, which holds its own reference to the exchange record. False, with
-  // `thread` empty and the record's references as before, when no thread was created.
+  // Starts the thread, which gets a share of the exchange record of its own. False, with
+  // `thread` empty, when no thread was created.
   bool Start();
 
   ScopedHandle thread;
-  CopyEndExchange* exchange;
+  std::shared_ptr<CopyEndExchange> exchange;
 };

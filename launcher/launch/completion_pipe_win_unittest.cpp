@@ -5,6 +5,7 @@
 #include <aclapi.h>
 
 #include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,7 +40,7 @@ std::string Message(const std::string& text) {
 // Runs one listener, sends `bytes` from a client and returns what the listener received.
 std::string Exchange(const std::string& bytes) {
   const std::string name = UniquePipeName();
-  auto* exchange = new CopyEndExchange;
+  auto exchange = std::make_shared<CopyEndExchange>();
   exchange->pipeName = name.c_str();
   CopyEndListener listener(exchange);
   EXPECT_TRUE(listener.Start());
@@ -50,7 +51,6 @@ std::string Exchange(const std::string& bytes) {
   client.Close();  // the end of the data
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread.get(), 10000));
   std::string message(exchange->message, kCompletionMessageSize);
-  exchange->Release();
   return message;
 }
 
@@ -130,11 +130,12 @@ TEST(CompletionPipeTest, RandomMessagesAreRecognisedExactlyWhenWellFormed) {
 
 TEST(CompletionPipeTest, ListenerOutlivesTheWaitingSide) {
   const std::string name = UniquePipeName();
-  auto* exchange = new CopyEndExchange;
+  auto exchange = std::make_shared<CopyEndExchange>();
   exchange->pipeName = name.c_str();
   CopyEndListener listener(exchange);
   ASSERT_TRUE(listener.Start());
-  exchange->Release();  // the waiting side returns before any client came
+  exchange.reset();  // the waiting side returns before any client came
+  listener.exchange.reset();
   ScopedFileHandle client = ConnectClient(name);
   ASSERT_TRUE(client.IsValid());
   const std::string bytes = Message("COPYEND");
@@ -154,24 +155,22 @@ TEST(CompletionPipeTest, NoMessageThroughAPipeSomebodyElseMade) {
   ScopedFileHandle squatter(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, 0,
                                              PIPE_UNLIMITED_INSTANCES, 0, 0, 0, nullptr));
   ASSERT_TRUE(squatter.IsValid());
-  auto* exchange = new CopyEndExchange;
+  auto exchange = std::make_shared<CopyEndExchange>();
   exchange->pipeName = name.c_str();
   CopyEndListener listener(exchange);
   ASSERT_TRUE(listener.Start());
   EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(listener.thread.get(), 10000))
       << "the listener gave up at once";
   EXPECT_EQ(kEmpty, std::string(exchange->message, kCompletionMessageSize));
-  exchange->Release();
 }
 
 // Everyone may connect and write, nobody may read or change the pipe's security, and no
 // program the launcher starts inherits its handle.
 TEST(CompletionPipeTest, EveryoneMayWriteAndNothingElse) {
   CopyEndExchange exchange;
-  exchange.AddRef();
   const std::string name = UniquePipeName();
   exchange.pipeName = name.c_str();
-  CopyEndPipe pipe(&exchange);
+  CopyEndPipe pipe(exchange);
   ASSERT_FALSE(pipe.createFailed);
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -227,11 +226,10 @@ TEST(CompletionPipeTest, RemoteClientsAreRefusedWhereTheSystemCan) {
     g_refuseRejectRemote = refused;
     const PipeCreator previous = SetPipeCreator(&RecordingCreator);
     CopyEndExchange exchange;
-    exchange.AddRef();
     const std::string name = UniquePipeName();
     exchange.pipeName = name.c_str();
     {
-      CopyEndPipe pipe(&exchange);
+      CopyEndPipe pipe(exchange);
       EXPECT_FALSE(pipe.createFailed);
     }
     SetPipeCreator(previous);

@@ -4,7 +4,8 @@
 
 #include <vector>
 
-#include "framework/scoped_handles_win.h"
+#include "framework/open_for_reading_win.h"
+#include "scoped_handles_win.h"
 #include "launch/program_launch_win.h"
 
 namespace {

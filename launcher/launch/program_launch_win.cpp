@@ -3,10 +3,11 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <vector>
 
 #include "app/message_box_win.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "launch/completion_message.h"
 #include "launch/completion_pipe_win.h"
 
@@ -79,13 +80,10 @@ bool LaunchWithCompletionPipe(const CString& program, const CString& commandLine
   ScopedProcessInformation installer;
   if (!CreateProcessInherited(program, line, installer)) return false;
 
-  auto* exchange = new CopyEndExchange;
+  const auto exchange = std::make_shared<CopyEndExchange>();
   exchange->pipeName = pipeName;
   CopyEndListener listener(exchange);
-  if (!listener.Start() || installer.process() == nullptr) {
-    exchange->Release();
-    return false;
-  }
+  if (!listener.Start() || installer.process() == nullptr) return false;
 
   const HANDLE handles[2] = {listener.thread.get(), installer.process()};
   const DWORD which = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
@@ -96,7 +94,6 @@ bool LaunchWithCompletionPipe(const CString& program, const CString& commandLine
     result = false;
   }
   // The installer goes on; its handles close with their owner. A listener still waiting
-  // keeps its own reference to the exchange record and ends with the process.
-  exchange->Release();
+  // keeps its own share of the exchange record and ends with the process.
   return result;
 }

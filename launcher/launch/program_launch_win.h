@@ -2,7 +2,7 @@
 #pragma once
 
 #include "framework/cstring.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 // The pipe on which the installer reports that it has copied its files.
 constexpr const char kCompletionPipeName[] = "\\\\.\\PIPE\\COPYENDPIPE.PIP";

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "box_recorder.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "own_folder.h"
 #include "process_tree_job.h"
 #include "temp_tree.h"

@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "framework/scoped_handles_win.h"
+#include "framework/open_for_reading_win.h"
+#include "scoped_handles_win.h"
 #include "language/ini_file_reader_win.h"
 #include "records/file_exists_win.h"
 #include "records/registry_record_win.h"

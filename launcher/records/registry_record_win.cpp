@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "framework/cstring.h"
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "records/registry_record_win.h"
 #include "records/temp_folder_base.h"
 

@@ -15,7 +15,7 @@
 
 #include "bridge_host.h"
 #include "bridge_test_support.h"
-#include "com_ptr.h"
+#include "com_owners_win.h"
 #include "implemented_members.h"
 #include "jni_bridge.h"
 #include "jni_bridge_testing.h"
@@ -76,14 +76,14 @@ void MakeObjectModel(JNIEnv* env, HMODULE module, IDispatch* application, IDispa
   }
   auto getClassObject = ExportOf<DllGetClassObjectFn>(module, "DllGetClassObject");
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
-  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, model->bars.put_void()));
+  ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, model->bars.ReceiveVoid()));
   ASSERT_EQ(S_OK, vanu_bridge::Host()->BindObject(env, model->root, model->bars.get(),
                                                     application, parent));
   Bstr standard(L"Standard");
-  ASSERT_EQ(S_OK, model->bars->get_Item(Str(standard), model->bar.put()));
-  ASSERT_EQ(S_OK, model->bar->get_Controls(model->controls.put()));
-  ASSERT_EQ(S_OK, model->controls->get_Item(I2(1), model->control.put()));
+  ASSERT_EQ(S_OK, model->bars->get_Item(Str(standard), model->bar.Receive()));
+  ASSERT_EQ(S_OK, model->bar->get_Controls(model->controls.Receive()));
+  ASSERT_EQ(S_OK, model->controls->get_Item(I2(1), model->control.Receive()));
   ASSERT_TRUE(model->bar && model->controls && model->control);
 }
 
@@ -97,7 +97,7 @@ std::string Narrow(BSTR text) {
 std::string DescribeObject(IDispatch* object) {
   if (object == nullptr) return "null";
   ComPtr<CommandBarControl> control;
-  if (SUCCEEDED(object->QueryInterface(IID_CommandBarControl, control.put_void()))) {
+  if (SUCCEEDED(object->QueryInterface(IID_CommandBarControl, control.ReceiveVoid()))) {
     BSTR caption = nullptr;
     int index = 0;
     control->get_Caption(&caption);
@@ -108,14 +108,14 @@ std::string DescribeObject(IDispatch* object) {
   }
   ComPtr<CommandBarControls> controls;
   int count = -1;
-  if (SUCCEEDED(object->QueryInterface(IID_CommandBarControls, controls.put_void()))) {
+  if (SUCCEEDED(object->QueryInterface(IID_CommandBarControls, controls.ReceiveVoid()))) {
     controls->get_Count(&count);
     return std::to_string(count) + " controls";
   }
   ComPtr<CommandBar> bar;
-  if (SUCCEEDED(object->QueryInterface(IID_CommandBar, bar.put_void()))) {
+  if (SUCCEEDED(object->QueryInterface(IID_CommandBar, bar.ReceiveVoid()))) {
     ComPtr<CommandBarControls> ofBar;
-    if (SUCCEEDED(bar->get_Controls(ofBar.put()))) ofBar->get_Count(&count);
+    if (SUCCEEDED(bar->get_Controls(ofBar.Receive()))) ofBar->get_Count(&count);
     return "bar with " + std::to_string(count) + " controls";
   }
   return "unknown";
@@ -157,10 +157,10 @@ class VanuThroughBridgeTest : public BridgeTest {
   }
 
   void TearDown() override {
-    model_.control.reset();
-    model_.controls.reset();
-    model_.bar.reset();
-    model_.bars.reset();
+    model_.control.Close();
+    model_.controls.Close();
+    model_.bar.Close();
+    model_.bars.Close();
     if (model_.root != nullptr) env_->DeleteGlobalRef(model_.root);
     if (vanu_ != nullptr && vanu_->module != nullptr) {
       EXPECT_EQ(S_OK, ExportOf<DllCanUnloadNowFn>(vanu_->module, "DllCanUnloadNow")())
@@ -390,15 +390,15 @@ TEST_F(VanuThroughBridgeTest, ALongRunLeavesTheJvmsGlobalReferencesWhereTheyStar
     VARIANT_BOOL flag = 0;
     int number = 0;
     BSTR text = nullptr;
-    count(model_.bars->get_Item(Str(standard), bar.put()));
-    count(bar->get_Controls(controls.put()));
-    count(controls->get_Item(I2(static_cast<short>(1 + i % 3)), control.put()));
+    count(model_.bars->get_Item(Str(standard), bar.Receive()));
+    count(bar->get_Controls(controls.Receive()));
+    count(controls->get_Item(I2(static_cast<short>(1 + i % 3)), control.Receive()));
     count(control->get_Enabled(&flag));
     count(control->put_Caption(caption));
     count(control->get_Caption(&text));
     SysFreeString(text);
     count(controls->get_Count(&number));
-    count(model_.bars->FindControl(Missing(), I2(102), Missing(), Missing(), found.put()));
+    count(model_.bars->FindControl(Missing(), I2(102), Missing(), Missing(), found.Receive()));
   }
   QueryPerformanceCounter(&end);
   EXPECT_EQ(0, failures) << "of " << calls << " calls";

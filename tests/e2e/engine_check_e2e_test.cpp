@@ -102,33 +102,27 @@ class HeldFile {
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     started_ = CreateProcessA(program.c_str(), &commandLine[0], nullptr, nullptr, FALSE, 0,
-                              nullptr, nullptr, &startup, &process_) != 0;
+                              nullptr, nullptr, &startup, process_.Receive()) != 0;
     SetEnvironmentVariableA("VANU_STUB_HOLD", nullptr);
     // Held once an exclusive open is refused; the holder needs a moment to start.
     for (int attempt = 0; started_ && !held_ && attempt < 250; ++attempt) {
-      const HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                       OPEN_EXISTING, 0, nullptr);
-      if (probe == INVALID_HANDLE_VALUE) {
-        held_ = GetLastError() == ERROR_SHARING_VIOLATION;
-      } else {
-        CloseHandle(probe);
-      }
+      const ScopedFileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                               nullptr, OPEN_EXISTING, 0, nullptr));
+      if (!probe.IsValid()) held_ = GetLastError() == ERROR_SHARING_VIOLATION;
       if (!held_) Sleep(20);
     }
   }
   ~HeldFile() {
     if (!started_) return;
-    TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 10000);
-    CloseHandle(process_.hThread);
-    CloseHandle(process_.hProcess);
+    TerminateProcess(process_.process(), 0);
+    WaitForSingleObject(process_.process(), 10000);
   }
   HeldFile(const HeldFile&) = delete;
   HeldFile& operator=(const HeldFile&) = delete;
   bool IsHeld() const { return held_; }
 
  private:
-  PROCESS_INFORMATION process_ = {};
+  ScopedProcessInformation process_;
   bool started_ = false;
   bool held_ = false;
 };

@@ -20,7 +20,6 @@
 
 namespace {
 
-using vanu_test::ComPtr;
 using vanu_test::FakeJavaHost;
 using vanu_test::FakeJvm;
 using Texts = std::vector<std::string>;
@@ -110,8 +109,8 @@ TEST_F(InitServicesTest, LaterCallsChangeOnlyTheHost) {
   ComPtr<IJavaObject> javaObject;
   {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, getClassObject_(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IJavaObject, javaObject.put_void()));
+    ASSERT_EQ(S_OK, getClassObject_(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IJavaObject, javaObject.ReceiveVoid()));
   }
   jobject local = jvm_.NewLocalInstance(other, "vuradizode/ICommandBars");
   second_.endJavaCallResult = 0x80041111;
@@ -119,7 +118,7 @@ TEST_F(InitServicesTest, LaterCallsChangeOnlyTheHost) {
   EXPECT_EQ(5, jvm_.GlobalRefCount());
   second_.contextEnv = other;
   IJavaObject* const identity = javaObject.get();
-  javaObject.reset();
+  javaObject.Close();
   EXPECT_EQ((Texts{"EndJavaCall", "GetJavaContext"}), second_.OpNames());
   EXPECT_EQ(identity, second_.Calls(FakeJavaHost::Op::GetJavaContext)[0].object);
   EXPECT_EQ(Texts{}, first_.OpNames());

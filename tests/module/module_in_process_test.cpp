@@ -53,7 +53,6 @@ extern "C" void WINAPI InitServices(IJavaHost*, JNIEnv*);
 
 namespace {
 
-using vanu_test::ComPtr;
 using vanu_test::CountingOuter;
 using vanu_test::Sentinel;
 
@@ -92,7 +91,7 @@ TEST_F(ModuleInProcessTest, ClassObjectWithoutMemoryIsNotCached) {
     EXPECT_EQ(0, _Module.GetLockCount());
     // The next request creates it.
     ComPtr<IClassFactory> factory;
-    EXPECT_EQ(S_OK, DllGetClassObject(*clsid, IID_IClassFactory, factory.put_void()));
+    EXPECT_EQ(S_OK, DllGetClassObject(*clsid, IID_IClassFactory, factory.ReceiveVoid()));
     EXPECT_TRUE(factory);
   }
 }
@@ -103,7 +102,7 @@ TEST_F(ModuleInProcessTest, InstanceWithoutMemoryLeavesNoLock) {
       SCOPED_TRACE(aggregated ? "aggregated" : "plain");
       CountingOuter outer;
       ComPtr<IClassFactory> factory;
-      ASSERT_EQ(S_OK, DllGetClassObject(*clsid, IID_IClassFactory, factory.put_void()));
+      ASSERT_EQ(S_OK, DllGetClassObject(*clsid, IID_IClassFactory, factory.ReceiveVoid()));
       const LONG locks = _Module.GetLockCount();
       void* out = Sentinel<void>();
       {
@@ -139,9 +138,9 @@ TEST_F(ModuleInProcessTest, TypeInformationIsSharedAndReleasedAtShutDown) {
   ComPtr<IDispatch> docProps;
   ComPtr<IClassFactory> factory;
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CDocumentProperties, IID_IClassFactory,
-                                    factory.put_void()));
-  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IDispatch, docProps.put_void()));
-  factory.reset();
+                                    factory.ReceiveVoid()));
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IDispatch, docProps.ReceiveVoid()));
+  factory.Close();
 
   // Without memory for its release callback the description is not kept.
   {
@@ -153,13 +152,13 @@ TEST_F(ModuleInProcessTest, TypeInformationIsSharedAndReleasedAtShutDown) {
   EXPECT_EQ(nullptr, holder.m_pInfo);
 
   ComPtr<ITypeInfo> info;
-  ASSERT_EQ(S_OK, docProps->GetTypeInfo(0, 0, info.put()));
+  ASSERT_EQ(S_OK, docProps->GetTypeInfo(0, 0, info.Receive()));
   EXPECT_EQ(holder.m_pInfo, info.get());
   // The cache holds one reference, the test one.
   EXPECT_EQ(3u, info->AddRef());
   info->Release();
 
-  docProps.reset();
+  docProps.Close();
   VanuDllMain(GetModuleHandleW(nullptr), DLL_PROCESS_DETACH);
   EXPECT_EQ(nullptr, holder.m_pInfo) << "released by the termination callback";
   EXPECT_EQ(2u, info->AddRef()) << "the cache's reference is gone";
@@ -168,9 +167,9 @@ TEST_F(ModuleInProcessTest, TypeInformationIsSharedAndReleasedAtShutDown) {
 
 TEST_F(ModuleInProcessTest, DetachReleasesTheCachedClassObjects) {
   ComPtr<IClassFactory> bars, docProps;
-  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, bars.put_void()));
+  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, bars.ReceiveVoid()));
   ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CDocumentProperties, IID_IClassFactory,
-                                    docProps.put_void()));
+                                    docProps.ReceiveVoid()));
   // Held by the map and by the test.
   EXPECT_EQ(3u, bars->AddRef());
   bars->Release();
@@ -279,14 +278,14 @@ TEST_F(ModuleInProcessTest, AResultObjectWithoutMemoryIsNeitherBoundNorHandedOut
   vanu_test::BindThroughJavaObject(host);
   InitServices(&host, jvm.env());
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
+  ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
   ComPtr<_CommandBars> bars;
-  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()));
-  factory.reset();
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.ReceiveVoid()));
+  factory.Close();
   ComPtr<IJavaObject> binding;
-  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.put_void()));
+  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.ReceiveVoid()));
   binding->SetJavaObject(jvm.env(), jvm.NewLocalInstance(jvm.env(), "vuradizode/ICommandBars"));
-  binding.reset();
+  binding.Close();
   jobject javaBar = jvm.NewGlobalInstance("vuradizode/ICommandBar");
   jvm.OnCall("vuradizode/ICommandBars", "Add", [javaBar](vanu_test::JavaCallContext&) {
     jvalue v{};
@@ -311,7 +310,7 @@ TEST_F(ModuleInProcessTest, AResultObjectWithoutMemoryIsNeitherBoundNorHandedOut
   EXPECT_EQ(0, jvm.FrameDepth(jvm.env()));
   EXPECT_EQ(std::vector<std::string>{}, jvm.Problems());
 
-  bars.reset();
+  bars.Close();
   EXPECT_EQ(S_OK, DllCanUnloadNow());
   // This process's other tests know no host and no tables.
   g_javaHost = nullptr;

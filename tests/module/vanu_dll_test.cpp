@@ -17,7 +17,6 @@
 
 namespace {
 
-using vanu_test::ComPtr;
 using vanu_test::CountingOuter;
 using vanu_test::RecordingEnv;
 using vanu_test::RecordingHost;
@@ -56,7 +55,7 @@ class VanuDllTest : public ::testing::Test {
 
   // The class object of `clsid` as IClassFactory (asserting success).
   void ClassFactory(REFCLSID clsid, ComPtr<IClassFactory>& factory) {
-    ASSERT_EQ(S_OK, getClassObject_(clsid, IID_IClassFactory, factory.put_void()));
+    ASSERT_EQ(S_OK, getClassObject_(clsid, IID_IClassFactory, factory.ReceiveVoid()));
     ASSERT_TRUE(factory);
   }
   // A new plain instance of `clsid`, asked for `iid` (asserting success).
@@ -64,7 +63,7 @@ class VanuDllTest : public ::testing::Test {
   void Create(REFCLSID clsid, REFIID iid, ComPtr<T>& out) {
     ComPtr<IClassFactory> factory;
     ClassFactory(clsid, factory);
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, iid, out.put_void()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, iid, out.ReceiveVoid()));
     ASSERT_TRUE(out);
   }
 
@@ -160,17 +159,17 @@ TEST_F(VanuDllTest, UnloadAnswerFollowsInstancesAndLockServer) {
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "while the class object is held";
 
     ComPtr<IUnknown> instance;
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, instance.put_void()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, instance.ReceiveVoid()));
     EXPECT_EQ(S_OK, factory->LockServer(TRUE));
-    factory.reset();
+    factory.Close();
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "instance alive and server locked";
-    instance.reset();
+    instance.Close();
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "server still locked";
 
     ClassFactory(*row.clsid, factory);
     EXPECT_EQ(S_OK, factory->LockServer(FALSE));
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "class object still held";
-    factory.reset();
+    factory.Close();
     EXPECT_EQ(S_OK, canUnloadNow_()) << "after the last release";
   }
 }
@@ -188,18 +187,18 @@ TEST_F(VanuDllTest, ClassObjectIsCachedAndOnlyClientReferencesLockTheModule) {
     // locked once for all of them (count 1 -> 2 locks, 2 -> 1 unlocks).
     EXPECT_EQ(4u, first->AddRef());
     EXPECT_EQ(3u, first->Release());
-    second.reset();
+    second.Close();
     EXPECT_EQ(S_FALSE, canUnloadNow_());
-    first.reset();
+    first.Close();
     EXPECT_EQ(S_OK, canUnloadNow_()) << "the cached class object alone holds no lock";
 
     ClassFactory(*row.clsid, first);
     EXPECT_EQ(cached, first.get()) << "still the cached class object";
     ComPtr<IUnknown> unknown;
-    ASSERT_EQ(S_OK, first->QueryInterface(IID_IUnknown, unknown.put_void()));
+    ASSERT_EQ(S_OK, first->QueryInterface(IID_IUnknown, unknown.ReceiveVoid()));
     EXPECT_EQ(static_cast<IUnknown*>(cached), unknown.get());
-    unknown.reset();
-    first.reset();
+    unknown.Close();
+    first.Close();
     EXPECT_EQ(S_OK, canUnloadNow_());
   }
 }
@@ -273,7 +272,7 @@ TEST_F(VanuDllTest, CreateInstanceErrorsLeaveNothingBehind) {
               factory->CreateInstance(rows[i].aggregated ? &outer : nullptr, *rows[i].iid, &out))
         << "row " << i;
     EXPECT_EQ(nullptr, out) << "row " << i;
-    factory.reset();
+    factory.Close();
     EXPECT_EQ(S_OK, canUnloadNow_()) << "row " << i << ": the refused object is gone";
   }
   EXPECT_EQ(1, outer.refs) << "the outer object was never counted";
@@ -298,16 +297,16 @@ TEST_F(VanuDllTest, IdentityIsTheJavaObjectInterface) {
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "an instance locks the module";
 
     ComPtr<IUnknown> unknown, javaObject, dispatch, primary;
-    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IUnknown, unknown.put_void()));
-    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IJavaObject, javaObject.put_void()));
-    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IDispatch, dispatch.put_void()));
-    ASSERT_EQ(S_OK, instance->QueryInterface(*row.primary, primary.put_void()));
+    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IUnknown, unknown.ReceiveVoid()));
+    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IJavaObject, javaObject.ReceiveVoid()));
+    ASSERT_EQ(S_OK, instance->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid()));
+    ASSERT_EQ(S_OK, instance->QueryInterface(*row.primary, primary.ReceiveVoid()));
     EXPECT_EQ(unknown.get(), javaObject.get());
     EXPECT_EQ(dispatch.get(), primary.get());
     EXPECT_NE(unknown.get(), dispatch.get());
     // Asked through any interface, IUnknown is the same pointer.
     ComPtr<IUnknown> again;
-    ASSERT_EQ(S_OK, dispatch->QueryInterface(IID_IUnknown, again.put_void()));
+    ASSERT_EQ(S_OK, dispatch->QueryInterface(IID_IUnknown, again.ReceiveVoid()));
     EXPECT_EQ(unknown.get(), again.get());
 
     void* out = Sentinel<void>();
@@ -315,8 +314,8 @@ TEST_F(VanuDllTest, IdentityIsTheJavaObjectInterface) {
     EXPECT_EQ(nullptr, out);
     EXPECT_EQ(E_POINTER, instance->QueryInterface(IID_IUnknown, nullptr));
 
-    instance.reset(), unknown.reset(), javaObject.reset(), dispatch.reset(), primary.reset();
-    again.reset();
+    instance.Close(), unknown.Close(), javaObject.Close(), dispatch.Close(), primary.Close();
+    again.Close();
     EXPECT_EQ(S_OK, canUnloadNow_()) << "the last release destroys the instance";
   }
 }
@@ -325,8 +324,8 @@ TEST_F(VanuDllTest, CommandBarsAnswersItsExtraInterfaces) {
   ComPtr<_CommandBars> bars;
   Create(CLSID_CommandBars, IID__CommandBars, bars);
   ComPtr<IUnknown> base, compat;
-  ASSERT_EQ(S_OK, bars->QueryInterface(IID__IVaNuDispObj, base.put_void()));
-  ASSERT_EQ(S_OK, bars->QueryInterface(kIID_CommandBarsCompat, compat.put_void()));
+  ASSERT_EQ(S_OK, bars->QueryInterface(IID__IVaNuDispObj, base.ReceiveVoid()));
+  ASSERT_EQ(S_OK, bars->QueryInterface(kIID_CommandBarsCompat, compat.ReceiveVoid()));
   EXPECT_EQ(static_cast<IUnknown*>(bars.get()), base.get());
   EXPECT_EQ(static_cast<IUnknown*>(bars.get()), compat.get());
 
@@ -348,7 +347,7 @@ TEST_F(VanuDllTest, AggregatedInstanceCountsOnTheOuterObject) {
     ClassFactory(*row.clsid, factory);
     IUnknown* inner = nullptr;
     ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, reinterpret_cast<void**>(&inner)));
-    factory.reset();
+    factory.Close();
     EXPECT_EQ(1, outer.refs) << "creation does not count on the outer object";
     EXPECT_EQ(S_FALSE, canUnloadNow_());
 
@@ -400,7 +399,7 @@ TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
 
   // Loaded first for a Chinese caller, although the library is registered for 0x0409 only.
   ComPtr<ITypeInfo> info;
-  ASSERT_EQ(S_OK, first->GetTypeInfo(0, 0x0804, info.put()));
+  ASSERT_EQ(S_OK, first->GetTypeInfo(0, 0x0804, info.Receive()));
   TYPEATTR* attr = nullptr;
   ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
   EXPECT_TRUE(IsEqualGUID(IID_DocumentProperties, attr->guid));
@@ -413,14 +412,14 @@ TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
   HREFTYPE ref = 0;
   ComPtr<ITypeInfo> view;
   ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(static_cast<UINT>(-1), &ref));
-  ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, view.put()));
+  ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, view.Receive()));
   ASSERT_EQ(S_OK, view->GetTypeAttr(&attr));
   EXPECT_EQ(TKIND_INTERFACE, attr->typekind);
   EXPECT_EQ(0, attr->cFuncs);
   view->ReleaseTypeAttr(attr);
 
   ComPtr<ITypeInfo> shared;
-  ASSERT_EQ(S_OK, second->GetTypeInfo(0, 0x0409, shared.put()));
+  ASSERT_EQ(S_OK, second->GetTypeInfo(0, 0x0409, shared.Receive()));
   EXPECT_EQ(info.get(), shared.get()) << "one cached description for every instance";
 
   for (UINT index : {1u, 2u, 0xFFFFFFFFu}) {
@@ -433,14 +432,14 @@ TEST_F(VanuDllTest, DocumentPropertiesTypeInformation) {
   ComPtr<IClassFactory> factory;
   ClassFactory(CLSID_CDocumentProperties, factory);
   ComPtr<IUnknown> inner;
-  ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, inner.put_void()));
+  ASSERT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, inner.ReceiveVoid()));
   IDispatch* aggregated = nullptr;
   ASSERT_EQ(S_OK, inner->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&aggregated)));
   count = 0;
   EXPECT_EQ(S_OK, aggregated->GetTypeInfoCount(&count));
   EXPECT_EQ(1u, count);
   ComPtr<ITypeInfo> fromAggregate;
-  EXPECT_EQ(S_OK, aggregated->GetTypeInfo(0, 0, fromAggregate.put()));
+  EXPECT_EQ(S_OK, aggregated->GetTypeInfo(0, 0, fromAggregate.Receive()));
   EXPECT_EQ(info.get(), fromAggregate.get());
   aggregated->Release();  // counted on the outer object
   EXPECT_EQ(1, outer.refs);
@@ -489,7 +488,7 @@ TEST_F(VanuDllTest, TypeInformationNeedsTheRegisteredLibraryAndIsLoadedOnceItIs)
   vanu_test::ServerRegistration registration(vanu_test::VanuDllPathBesideProgram());
   ASSERT_EQ(S_OK, registration.result());
   ComPtr<ITypeInfo> info;
-  EXPECT_EQ(S_OK, docProps->GetTypeInfo(0, 0, info.put()));
+  EXPECT_EQ(S_OK, docProps->GetTypeInfo(0, 0, info.Receive()));
 }
 
 TEST_F(VanuDllTest, DocumentPropertiesThroughComAndTheRegistry) {
@@ -499,10 +498,10 @@ TEST_F(VanuDllTest, DocumentPropertiesThroughComAndTheRegistry) {
     SCOPED_TRACE(row.name);
     ComPtr<IDispatch> dispatch;
     ASSERT_EQ(S_OK, CoCreateInstance(*row.clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                                     dispatch.put_void()));
+                                     dispatch.ReceiveVoid()));
     EXPECT_EQ(S_FALSE, canUnloadNow_()) << "COM created it in the library the test loaded";
     ComPtr<ITypeInfo> info;
-    ASSERT_EQ(S_OK, dispatch->GetTypeInfo(0, 0, info.put()));
+    ASSERT_EQ(S_OK, dispatch->GetTypeInfo(0, 0, info.Receive()));
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
     EXPECT_TRUE(IsEqualGUID(*row.primary, attr->guid));
@@ -510,10 +509,10 @@ TEST_F(VanuDllTest, DocumentPropertiesThroughComAndTheRegistry) {
 
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(S_OK, CoGetClassObject(*row.clsid, CLSCTX_INPROC_SERVER, nullptr,
-                                     IID_IClassFactory, factory.put_void()));
+                                     IID_IClassFactory, factory.ReceiveVoid()));
     ComPtr<IUnknown> aggregated;
     CountingOuter outer;
-    EXPECT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, aggregated.put_void()));
+    EXPECT_EQ(S_OK, factory->CreateInstance(&outer, IID_IUnknown, aggregated.ReceiveVoid()));
   }
 }
 
@@ -539,7 +538,7 @@ TEST_F(VanuDllTest, DocumentPropertiesBindsWithoutAnyJavaCall) {
       ClassFactory(CLSID_CDocumentProperties, factory);
       ComPtr<IUnknown> instance;
       ASSERT_EQ(S_OK, factory->CreateInstance(aggregated ? &outer : nullptr, IID_IUnknown,
-                                              instance.put_void()));
+                                              instance.ReceiveVoid()));
       IJavaObject* javaObject = nullptr;
       ASSERT_EQ(S_OK, instance->QueryInterface(IID_IJavaObject,
                                                reinterpret_cast<void**>(&javaObject)));
@@ -554,8 +553,8 @@ TEST_F(VanuDllTest, DocumentPropertiesBindsWithoutAnyJavaCall) {
       EXPECT_EQ(rows[i].env, gotEnv);
       EXPECT_EQ(rows[i].object, gotObject);
       javaObject->Release();
-      instance.reset();  // destruction with a Java object stored
-      factory.reset();
+      instance.Close();  // destruction with a Java object stored
+      factory.Close();
       EXPECT_EQ(S_OK, canUnloadNow_());
     }
   }
@@ -574,7 +573,7 @@ TEST_F(VanuDllTest, DocumentPropertiesNeverCallsTheHost) {
   ComPtr<IJavaObject> javaObject;
   Create(CLSID_CDocumentProperties, IID_IJavaObject, javaObject);
   EXPECT_EQ(S_OK, javaObject->SetJavaObject(env.env(), reinterpret_cast<jobject>(0x40)));
-  javaObject.reset();
+  javaObject.Close();
   EXPECT_EQ(S_OK, canUnloadNow_());
   EXPECT_TRUE(host.calls.empty()) << host.calls.front().op;
   EXPECT_EQ(0, RecordingEnv::unexpectedCalls);
@@ -629,7 +628,7 @@ TEST_F(VanuDllTest, ApplicationAndParentHoldOneReferenceWhileStored) {
     EXPECT_EQ(1u, refs(other.get()));
     EXPECT_EQ(S_OK, javaObject->SetParent(other.get()));
 
-    javaObject.reset();
+    javaObject.Close();
     EXPECT_EQ(1u, refs(application.get())) << "released with the object";
     EXPECT_EQ(1u, refs(other.get()));
   }
@@ -727,12 +726,12 @@ TEST_F(VanuDllTest, CreatorLateBoundWhicheverLocaleComesFirst) {
     const auto getClassObject = ExportOf<DllGetClassObjectFn>(module, "DllGetClassObject");
     {
       ComPtr<IClassFactory> factory;
-      ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
+      ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
       ComPtr<IDispatch> bars;
-      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IDispatch, bars.put_void()));
+      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IDispatch, bars.ReceiveVoid()));
 
       ComPtr<ITypeInfo> info;
-      ASSERT_EQ(S_OK, bars->GetTypeInfo(0, rows[i].first, info.put()));
+      ASSERT_EQ(S_OK, bars->GetTypeInfo(0, rows[i].first, info.Receive()));
       BSTR name = nullptr;
       ASSERT_EQ(S_OK, info->GetDocumentation(MEMBERID_NIL, &name, nullptr, nullptr, nullptr));
       EXPECT_STREQ(L"_CommandBars", name);
@@ -794,7 +793,7 @@ TEST_F(VanuDllTest, InitServicesKeepsTheLatestHost) {
   second.contextEnv = bindEnv.env();
   second.contextObject = RecordingEnv::GlobalFor(local);
   IJavaObject* const identity = javaObject.get();
-  javaObject.reset();
+  javaObject.Close();
   ASSERT_EQ(1u, second.calls.size());
   EXPECT_EQ("GetJavaContext", second.calls[0].op);
   EXPECT_EQ(identity, second.calls[0].object);
@@ -826,7 +825,7 @@ TEST_F(VanuDllTest, CommandBarsDestructionDeletesOnlyWhatTheHostReports) {
     host.contextObject = rows[i].javaObject ? reinterpret_cast<jobject>(0x99) : nullptr;
     ComPtr<IUnknown> bars;
     Create(CLSID_CommandBars, IID_IUnknown, bars);
-    bars.reset();
+    bars.Close();
     ASSERT_EQ(1u, host.calls.size()) << "row " << i;
     EXPECT_EQ("GetJavaContext", host.calls[0].op) << "row " << i;
     EXPECT_EQ(rows[i].deletions, env.deletedGlobalRefs.size()) << "row " << i;
@@ -846,7 +845,7 @@ TEST_F(VanuDllTest, CommandBarsBeforeInitServicesMakesNoJavaOrHostCall) {
   EXPECT_EQ(S_OK, javaObject->GetJavaObject(&gotEnv, &gotObject));
   EXPECT_EQ(nullptr, gotEnv) << "nothing stored";
   EXPECT_EQ(nullptr, gotObject);
-  javaObject.reset();  // no host to ask: nothing to delete
+  javaObject.Close();  // no host to ask: nothing to delete
   EXPECT_EQ(0, RecordingEnv::unexpectedCalls);
   EXPECT_TRUE(env.deletedGlobalRefs.empty());
   EXPECT_EQ(S_OK, canUnloadNow_());

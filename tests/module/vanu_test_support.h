@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "com_ptr.h"
+#include "com_owners_win.h"
 #include "java_host.h"
 #include "java_object.h"
 

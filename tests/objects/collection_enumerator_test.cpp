@@ -72,10 +72,10 @@ class CollectionEnumeratorTest : public ObjectModelTest {
   template <class Collection>
   ComPtr<IEnumVARIANT> Enumerate(Collection* collection) {
     ComPtr<IUnknown> made;
-    EXPECT_EQ(S_OK, collection->get__NewEnum(made.put()));
+    EXPECT_EQ(S_OK, collection->get__NewEnum(made.Receive()));
     ComPtr<IEnumVARIANT> enumerator;
     if (made) {
-      EXPECT_EQ(S_OK, made->QueryInterface(IID_IEnumVARIANT, enumerator.put_void()));
+      EXPECT_EQ(S_OK, made->QueryInterface(IID_IEnumVARIANT, enumerator.ReceiveVoid()));
     }
     return enumerator;
   }
@@ -197,7 +197,7 @@ TEST_F(CollectionEnumeratorTest, SkipResetAndCloneKeepTheirOwnPlace) {
   ASSERT_TRUE(walk);
   EXPECT_EQ(S_OK, walk->Skip(1));
   ComPtr<IEnumVARIANT> clone;
-  ASSERT_EQ(S_OK, walk->Clone(clone.put()));
+  ASSERT_EQ(S_OK, walk->Clone(clone.Receive()));
   EXPECT_EQ(Texts{Of(items[1], Bar())}, Next(clone.get(), 1).items);
   EXPECT_EQ(Texts{Of(items[1], Bar())}, Next(walk.get(), 1).items) << "the clone moved alone";
   EXPECT_EQ(S_FALSE, walk->Skip(5)) << "past the end";
@@ -268,15 +268,15 @@ TEST_F(CollectionEnumeratorTest, TheEnumeratorHoldsItsCollectionAndLeavesNothing
   EXPECT_EQ(E_INVALIDARG, walk->Next(2, slots, nullptr)) << "more than one needs a count";
   // Only the enumerator holds the collection (and through it the bar) now.
   const std::string bar = Bar();
-  control_.reset();
-  controls_.reset();
-  bar_.reset();
+  control_.Close();
+  controls_.Close();
+  bar_.Close();
   Fetched one = Next(walk.get(), 1);
   EXPECT_EQ(S_OK, one.result);
   EXPECT_EQ(Texts{Of(items[0], bar)}, one.items);
   EXPECT_EQ(S_FALSE, CanUnloadNow()) << "the enumerator keeps the library loaded";
   // Released half way: TearDown finds no object, reference or frame left.
-  walk.reset();
+  walk.Close();
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(CommandBarTest, CommonAndNotImplementedMembers) {
   EXPECT_EQ("application", Describe(out));
   out->Release();
   ComPtr<IUnknown> probe;
-  EXPECT_EQ(E_NOINTERFACE, bar_->QueryInterface(IID__IVaNuDispObj, probe.put_void()));
+  EXPECT_EQ(E_NOINTERFACE, bar_->QueryInterface(IID__IVaNuDispObj, probe.ReceiveVoid()));
 
   MemberOut written;
   EXPECT_EQ(S_OK, bar_->get_Name(&written.text));

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "com_owners_win.h"
+
 #include "vanu_test_support.h"
 #include "vanu_typelib.h"
 
@@ -29,20 +31,6 @@ VARIANT Bool(VARIANT_BOOL value);
 VARIANT Str(BSTR value);  // VT_BSTR, the string stays the caller's
 VARIANT Empty();
 VARIANT ByRefI2(short* value);
-
-// A BSTR owned by the test.
-class Bstr {
- public:
-  explicit Bstr(const wchar_t* text) : p_(SysAllocString(text)) {}
-  Bstr(const wchar_t* text, UINT length) : p_(SysAllocStringLen(text, length)) {}
-  ~Bstr() { SysFreeString(p_); }
-  Bstr(const Bstr&) = delete;
-  Bstr& operator=(const Bstr&) = delete;
-  operator BSTR() const { return p_; }
-
- private:
-  BSTR p_;
-};
 
 // What a member wrote; each field is preset to a value no member writes.
 struct MemberOut {

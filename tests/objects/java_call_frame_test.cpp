@@ -26,7 +26,7 @@ TEST_F(JavaCallFrameTest, EachResultKindMakesExactlyItsJniCalls) {
   ClearCalls();
   {
     ComPtr<CommandBar> added;
-    ASSERT_EQ(kEndResult, bars_->Add(Str(name), Missing(), Missing(), Missing(), added.put()));
+    ASSERT_EQ(kEndResult, bars_->Add(Str(name), Missing(), Missing(), Missing(), added.Receive()));
     const std::string local = "local " + jvm_.Describe(newBar, false);
     EXPECT_EQ((Texts{"PushLocalFrame(16)", "NewString(\"Bar\", 3)",
                      "CallObjectMethodA(" + bars + ", Add, local \"Bar\", 2147483647, false, false)",
@@ -39,7 +39,7 @@ TEST_F(JavaCallFrameTest, EachResultKindMakesExactlyItsJniCalls) {
   ClearCalls();
   for (int round = 0; round < 2; ++round) {
     ComPtr<CommandBar> item;
-    ASSERT_EQ(S_OK, bars_->get_Item(I2(3), item.put()));
+    ASSERT_EQ(S_OK, bars_->get_Item(I2(3), item.Receive()));
   }
   EXPECT_EQ((Texts{"PushLocalFrame(16)", "FindClass(java/lang/Integer)",
                    "GetStaticMethodID(local class java/lang/Integer, valueOf, (I)Ljava/lang/Integer;)",
@@ -232,9 +232,9 @@ class IncompleteTablesTest : public ObjectModelTest {
 
 TEST_F(IncompleteTablesTest, MembersWithoutTheirTableFailWithoutAnyCall) {
   Answer(kJavaBars, "Add", AnswersObject(kJavaBar));
-  ASSERT_EQ(kEndResult, bars_->Add(Missing(), Missing(), Missing(), Missing(), bar_.put()));
+  ASSERT_EQ(kEndResult, bars_->Add(Missing(), Missing(), Missing(), Missing(), bar_.Receive()));
   Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
-  ASSERT_EQ(kEndResult, bar_->get_Controls(controls_.put()));
+  ASSERT_EQ(kEndResult, bar_->get_Controls(controls_.Receive()));
   ClearCalls();
   for (const Member& member : ImplementedMembers()) {
     if (member.javaClass != std::string(kJavaControls)) continue;

@@ -45,7 +45,7 @@ class LateBoundTest : public ObjectModelTest {
       SCOPED_TRACE(row.name);
       ComPtr<IDispatch> target;
       ASSERT_EQ(S_OK, ObjectOfClass(row.javaClass)->QueryInterface(IID_IDispatch,
-                                                                    target.put_void()));
+                                                                    target.ReceiveVoid()));
       DISPID id = DISPID_VALUE;
       if (row.member != nullptr) {
         LPOLESTR name = const_cast<LPOLESTR>(row.member);
@@ -215,7 +215,7 @@ TEST_F(LateBoundTest, NewEnumAskedForAsPropertyOrMethodGivesAnEnumerator) {
       SCOPED_TRACE(std::string(javaClass) + ", flags " + std::to_string(flags));
       ComPtr<IDispatch> collection;
       ASSERT_EQ(S_OK, ObjectOfClass(javaClass)->QueryInterface(IID_IDispatch,
-                                                                collection.put_void()));
+                                                                collection.ReceiveVoid()));
       DISPPARAMS none = {nullptr, nullptr, 0, 0};
       VARIANT result;
       VariantInit(&result);
@@ -224,7 +224,7 @@ TEST_F(LateBoundTest, NewEnumAskedForAsPropertyOrMethodGivesAnEnumerator) {
       ASSERT_EQ(VT_UNKNOWN, V_VT(&result));
       ComPtr<IEnumVARIANT> enumerator;
       EXPECT_EQ(S_OK, V_UNKNOWN(&result)->QueryInterface(IID_IEnumVARIANT,
-                                                         enumerator.put_void()));
+                                                         enumerator.ReceiveVoid()));
       VariantClear(&result);
     }
   }
@@ -239,7 +239,7 @@ TEST_F(LateBoundTest, AControlsParentIsABarEarlyBoundAndTheStoredParentLateBound
   Answer(kJavaBars, "FindControl", AnswersObject(kJavaControl));
   ComPtr<CommandBarControl> found;
   ASSERT_EQ(kEndResult,
-            bars_->FindControl(Missing(), Missing(), Missing(), Missing(), found.put()));
+            bars_->FindControl(Missing(), Missing(), Missing(), Missing(), found.Receive()));
   const struct {
     const char* name;
     CommandBarControl* control;
@@ -282,7 +282,7 @@ TEST_F(LateBoundTest, CallsTheTypeInformationMishandlesAreAnsweredWithoutHarm) {
   auto invoke = [&](IUnknown* object, const wchar_t* member, WORD flags,
                     std::vector<VARIANT> args, std::vector<DISPID> named, VARIANT* result) {
     ComPtr<IDispatch> target;
-    EXPECT_EQ(S_OK, object->QueryInterface(IID_IDispatch, target.put_void()));
+    EXPECT_EQ(S_OK, object->QueryInterface(IID_IDispatch, target.ReceiveVoid()));
     LPOLESTR name = const_cast<LPOLESTR>(member);
     DISPID id = DISPID_VALUE;
     EXPECT_EQ(S_OK, target->GetIDsOfNames(IID_NULL, &name, 1, 0, &id));
@@ -338,7 +338,9 @@ TEST_F(LateBoundTest, CallsTheTypeInformationMishandlesAreAnsweredWithoutHarm) {
     VariantClear(&result);
     const Texts calls = JavaCalls();
     EXPECT_EQ(std::string(row.javaCall).empty() ? 0u : 1u, calls.size());
-    if (!calls.empty()) EXPECT_NE(std::string::npos, calls[0].find(row.javaCall)) << calls[0];
+    if (!calls.empty()) {
+      EXPECT_NE(std::string::npos, calls[0].find(row.javaCall)) << calls[0];
+    }
     EXPECT_EQ(1, foreign.refs) << "no copy of the object argument is kept";
   }
 
@@ -358,7 +360,7 @@ TEST_F(LateBoundTest, CallsTheTypeInformationMishandlesAreAnsweredWithoutHarm) {
 
   // GetIDsOfNames with nothing to look up or nowhere to write.
   ComPtr<IDispatch> dispatch;
-  ASSERT_EQ(S_OK, bars_->QueryInterface(IID_IDispatch, dispatch.put_void()));
+  ASSERT_EQ(S_OK, bars_->QueryInterface(IID_IDispatch, dispatch.ReceiveVoid()));
   LPOLESTR names[1] = {const_cast<LPOLESTR>(L"Add")};
   DISPID ids[1] = {0};
   EXPECT_EQ(E_INVALIDARG, dispatch->GetIDsOfNames(IID_NULL, nullptr, 1, 0, ids));

@@ -13,7 +13,7 @@ namespace {
 using ObjectLifetimeTest = ObjectModelTest;
 
 TEST_F(ObjectLifetimeTest, ObjectsReleasedInAnyOrderLeaveNothingBehind) {
-  bars_.reset();
+  bars_.Close();
   Answer(kJavaBars, "Item", AnswersObject(kJavaBar));
   Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
   Answer(kJavaControls, "Item", AnswersObject(kJavaControl));
@@ -32,19 +32,19 @@ TEST_F(ObjectLifetimeTest, ObjectsReleasedInAnyOrderLeaveNothingBehind) {
     ComPtr<CommandBarControls> controls;
     ComPtr<CommandBarControl> control, found;
     CreateBoundCommandBars(bars);
-    ASSERT_EQ(kEndResult, bars->get_Item(Str(standard), bar.put()));
-    ASSERT_EQ(kEndResult, bar->get_Controls(controls.put()));
-    ASSERT_EQ(kEndResult, controls->get_Item(I2(1), control.put()));
+    ASSERT_EQ(kEndResult, bars->get_Item(Str(standard), bar.Receive()));
+    ASSERT_EQ(kEndResult, bar->get_Controls(controls.Receive()));
+    ASSERT_EQ(kEndResult, controls->get_Item(I2(1), control.Receive()));
     ASSERT_EQ(kEndResult, bar->FindControl(Missing(), Missing(), Missing(), Missing(), Missing(),
-                                           found.put()));
+                                           found.Receive()));
     EXPECT_EQ(5u, JavaObjectsHeldByTheLibrary().size()) << "one global reference per object";
     for (int i : order) {
       switch (i) {
-        case 0: bars.reset(); break;
-        case 1: bar.reset(); break;
-        case 2: controls.reset(); break;
-        case 3: control.reset(); break;
-        case 4: found.reset(); break;
+        case 0: bars.Close(); break;
+        case 1: bar.Close(); break;
+        case 2: controls.Close(); break;
+        case 3: control.Close(); break;
+        case 4: found.Close(); break;
       }
     }
     EXPECT_EQ(S_OK, CanUnloadNow());
@@ -60,8 +60,8 @@ TEST_F(ObjectLifetimeTest, ObjectsReleasedInAnyOrderLeaveNothingBehind) {
 TEST_F(ObjectLifetimeTest, ABarStaysAliveWhileItsControlsCollectionIsHeld) {
   MakeObjectModel();
   const std::string barJava = JavaOf(bar_.get());
-  bar_.reset();
-  bars_.reset();
+  bar_.Close();
+  bars_.Close();
   EXPECT_EQ(S_FALSE, CanUnloadNow());
 
   Answer(kJavaControls, "getCount", AnswersInt(3));
@@ -69,16 +69,16 @@ TEST_F(ObjectLifetimeTest, ABarStaysAliveWhileItsControlsCollectionIsHeld) {
   EXPECT_EQ(kEndResult, controls_->get_Count(&count));
   EXPECT_EQ(3, count);
   ComPtr<CommandBar> parent;
-  ASSERT_EQ(S_OK, controls_->get_Parent(parent.put()));
+  ASSERT_EQ(S_OK, controls_->get_Parent(parent.Receive()));
   EXPECT_EQ("CommandBar " + barJava, Describe(parent.get()));
   Answer(kJavaBar, "getVisible", AnswersBool(1));
   VARIANT_BOOL visible = 0;
   EXPECT_EQ(kEndResult, parent->get_Visible(&visible));
   EXPECT_EQ(VARIANT_TRUE, visible);
 
-  parent.reset();
-  control_.reset();
-  controls_.reset();
+  parent.Close();
+  control_.Close();
+  controls_.Close();
   EXPECT_EQ(S_OK, CanUnloadNow());
   EXPECT_EQ(Texts{}, JavaObjectsHeldByTheLibrary());
 }
@@ -99,14 +99,14 @@ TEST_F(ObjectLifetimeTest, TheLibraryStaysLockedWhileAnObjectLetsGoOfItsApplicat
   const auto canUnloadNow = [this] { return CanUnloadNow(); };
   Watching application("watched application", canUnloadNow);
   Watching parent("watched parent", canUnloadNow);
-  bars_.reset();  // the fixture's own: each object below is the library's only one
+  bars_.Close();  // the fixture's own: each object below is the library's only one
   auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
   for (const CLSID* clsid : {&CLSID_CommandBars, &CLSID_CDocumentProperties}) {
     ComPtr<IJavaObject> object;
     {
       ComPtr<IClassFactory> factory;
-      ASSERT_EQ(S_OK, getClassObject(*clsid, IID_IClassFactory, factory.put_void()));
-      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IJavaObject, object.put_void()));
+      ASSERT_EQ(S_OK, getClassObject(*clsid, IID_IClassFactory, factory.ReceiveVoid()));
+      ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IJavaObject, object.ReceiveVoid()));
     }
     ASSERT_EQ(S_OK, object->SetApplication(&application));
     ASSERT_EQ(S_OK, object->SetParent(&parent));

@@ -72,10 +72,10 @@ void ObjectModelTest::SetUp() {
 void ObjectModelTest::CreateBoundCommandBars(ComPtr<_CommandBars>& bars) {
   auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
   ComPtr<IClassFactory> factory;
-  ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
-  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()));
+  ASSERT_EQ(S_OK, getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
+  ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.ReceiveVoid()));
   ComPtr<IJavaObject> binding;
-  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.put_void()));
+  ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.ReceiveVoid()));
   binding->SetJavaObject(jvm_.env(), jvm_.NewLocalInstance(jvm_.env(), kJavaBars));
   binding->SetApplication(&application_);
   binding->SetParent(&parent_);
@@ -99,10 +99,10 @@ Texts ObjectModelTest::JavaObjectsHeldByTheLibrary() const {
 }
 
 void ObjectModelTest::TearDown() {
-  control_.reset();
-  controls_.reset();
-  bar_.reset();
-  bars_.reset();
+  control_.Close();
+  controls_.Close();
+  bar_.Close();
+  bars_.Close();
   EXPECT_EQ(Texts{}, jvm_.Problems());
   EXPECT_EQ(0, jvm_.FrameDepth(jvm_.env()));
   EXPECT_EQ(Texts{}, host_.Unexpected());
@@ -119,11 +119,11 @@ void ObjectModelTest::TearDown() {
 
 void ObjectModelTest::MakeObjectModel() {
   Answer(kJavaBars, "Add", AnswersObject(kJavaBar));
-  ASSERT_EQ(kEndResult, bars_->Add(Missing(), Missing(), Missing(), Missing(), bar_.put()));
+  ASSERT_EQ(kEndResult, bars_->Add(Missing(), Missing(), Missing(), Missing(), bar_.Receive()));
   Answer(kJavaBar, "getControls", AnswersObject(kJavaControls));
-  ASSERT_EQ(kEndResult, bar_->get_Controls(controls_.put()));
+  ASSERT_EQ(kEndResult, bar_->get_Controls(controls_.Receive()));
   Answer(kJavaControls, "Item", AnswersObject(kJavaControl));
-  ASSERT_EQ(kEndResult, controls_->get_Item(I2(1), control_.put()));
+  ASSERT_EQ(kEndResult, controls_->get_Item(I2(1), control_.Receive()));
   ASSERT_TRUE(bar_ && controls_ && control_);
   ClearCalls();
 }
@@ -169,7 +169,7 @@ void ObjectModelTest::ClearCalls() {
 
 std::string ObjectModelTest::JavaOf(IUnknown* object) const {
   ComPtr<IJavaObject> binding;
-  if (object == nullptr || FAILED(object->QueryInterface(IID_IJavaObject, binding.put_void())))
+  if (object == nullptr || FAILED(object->QueryInterface(IID_IJavaObject, binding.ReceiveVoid())))
     return "not bound";
   JNIEnv* env = nullptr;
   jobject javaObject = nullptr;
@@ -192,17 +192,17 @@ std::string ObjectModelTest::Describe(IUnknown* object, bool binding) const {
   std::string text = "unknown";
   for (const auto& kind : kinds) {
     ComPtr<IUnknown> probe;
-    if (SUCCEEDED(object->QueryInterface(*kind.iid, probe.put_void()))) {
+    if (SUCCEEDED(object->QueryInterface(*kind.iid, probe.ReceiveVoid()))) {
       text = std::string(kind.name) + " " + JavaOf(object);
       break;
     }
   }
   if (!binding) return text;
   ComPtr<IJavaObject> bound;
-  if (FAILED(object->QueryInterface(IID_IJavaObject, bound.put_void()))) return text;
+  if (FAILED(object->QueryInterface(IID_IJavaObject, bound.ReceiveVoid()))) return text;
   ComPtr<IDispatch> application, parent;
-  bound->GetApplication(application.put());
-  bound->GetParent(parent.put());
+  bound->GetApplication(application.Receive());
+  bound->GetParent(parent.Receive());
   return text + " (application: " + Describe(application.get()) +
          ", parent: " + Describe(parent.get()) + ")";
 }

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "com_ptr.h"
+#include "com_owners_win.h"
 #include "fake_java_host.h"
 #include "fake_jvm.h"
 #include "implemented_members.h"

@@ -54,10 +54,10 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
   ComPtr<_CommandBars> bars;
   {
     ComPtr<IClassFactory> factory;
-    ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()));
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()));
+    ASSERT_EQ(S_OK, DllGetClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID__CommandBars, bars.ReceiveVoid()));
     ComPtr<IJavaObject> binding;
-    ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.put_void()));
+    ASSERT_EQ(S_OK, bars->QueryInterface(IID_IJavaObject, binding.ReceiveVoid()));
     binding->SetJavaObject(env, jvm.CommandBars(env));
     binding->SetApplication(&application);
     binding->SetParent(&parent);
@@ -84,9 +84,9 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
     ComPtr<CommandBar> bar;
     ComPtr<CommandBarControls> controls;
     ComPtr<CommandBarControl> control, found;
-    HRESULT hr = bars->get_Item(i % 2 == 0 ? byName : first, bar.put());
-    if (hr == S_OK) hr = bar->get_Controls(controls.put());
-    if (hr == S_OK) hr = controls->get_Item(first, control.put());
+    HRESULT hr = bars->get_Item(i % 2 == 0 ? byName : first, bar.Receive());
+    if (hr == S_OK) hr = bar->get_Controls(controls.Receive());
+    if (hr == S_OK) hr = controls->get_Item(first, control.Receive());
     BSTR text = nullptr;
     if (hr == S_OK) hr = control->get_Caption(&text);
     SysFreeString(text);
@@ -96,12 +96,12 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
     int count = 0;
     if (hr == S_OK) hr = controls->get_Count(&count);
     if (hr == S_OK)
-      hr = bar->FindControl(missing, missing, byName, missing, missing, found.put());
+      hr = bar->FindControl(missing, missing, byName, missing, missing, found.Receive());
     if (hr != S_OK || !found || count != LeanJvm::kControlCount) ++failures;
     switch (i % 4) {
-      case 0: bar.reset(); controls.reset(); control.reset(); break;
-      case 1: control.reset(); controls.reset(); bar.reset(); break;
-      case 2: controls.reset(); bar.reset(); break;
+      case 0: bar.Close(); controls.Close(); control.Close(); break;
+      case 1: control.Close(); controls.Close(); bar.Close(); break;
+      case 2: controls.Close(); bar.Close(); break;
       default: break;  // the ComPtrs' own order: found, control, controls, bar
     }
   }
@@ -121,7 +121,7 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
   RecordProperty("PrivateKiBBefore", static_cast<int>(bytesBefore / 1024));
   RecordProperty("PrivateKiBAfter", static_cast<int>(bytesAfter / 1024));
 
-  bars.reset();
+  bars.Close();
   EXPECT_EQ(0, _Module.GetLockCount());
   EXPECT_EQ(1, application.refs);
   SysFreeString(standard);

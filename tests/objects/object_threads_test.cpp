@@ -31,13 +31,13 @@ TEST_F(ObjectThreadsTest, TwoThreadsWithTheirOwnObjectsAndEnvironmentsDoNotInter
     {
       ComPtr<IClassFactory> factory;
       auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
-      if (getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.put_void()) != S_OK ||
-          factory->CreateInstance(nullptr, IID__CommandBars, bars.put_void()) != S_OK) {
+      if (getClassObject(CLSID_CommandBars, IID_IClassFactory, factory.ReceiveVoid()) != S_OK ||
+          factory->CreateInstance(nullptr, IID__CommandBars, bars.ReceiveVoid()) != S_OK) {
         ++failures[which];
         return;
       }
       ComPtr<IJavaObject> binding;
-      bars->QueryInterface(IID_IJavaObject, binding.put_void());
+      bars->QueryInterface(IID_IJavaObject, binding.ReceiveVoid());
       binding->SetJavaObject(env, jvm_.NewLocalInstance(env, kJavaBars));
     }
     Bstr name(which == 0 ? L"first" : L"second");
@@ -46,9 +46,9 @@ TEST_F(ObjectThreadsTest, TwoThreadsWithTheirOwnObjectsAndEnvironmentsDoNotInter
       ComPtr<CommandBarControls> controls;
       ComPtr<CommandBarControl> control;
       BSTR caption = nullptr;
-      if (bars->Add(Str(name), Missing(), Missing(), Missing(), bar.put()) != kEndResult ||
-          bar->get_Controls(controls.put()) != kEndResult ||
-          controls->Add(I2(1), Missing(), Missing(), Missing(), Missing(), control.put()) !=
+      if (bars->Add(Str(name), Missing(), Missing(), Missing(), bar.Receive()) != kEndResult ||
+          bar->get_Controls(controls.Receive()) != kEndResult ||
+          controls->Add(I2(1), Missing(), Missing(), Missing(), Missing(), control.Receive()) !=
               kEndResult ||
           control->put_Caption(name) != kEndResult || control->get_Caption(&caption) != kEndResult ||
           caption == nullptr || std::wstring(caption) != std::wstring(name)) {
@@ -83,8 +83,8 @@ TEST_F(ObjectThreadsTest, AddRefAndReleaseOnTwoThreadsLoseNothing) {
     auto getClassObject = ExportOf<DllGetClassObjectFn>(module_, "DllGetClassObject");
     ComPtr<IClassFactory> factory;
     ASSERT_EQ(S_OK, getClassObject(CLSID_CDocumentProperties, IID_IClassFactory,
-                                   factory.put_void()));
-    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, properties.put_void()));
+                                   factory.ReceiveVoid()));
+    ASSERT_EQ(S_OK, factory->CreateInstance(nullptr, IID_IUnknown, properties.ReceiveVoid()));
   }
   IUnknown* const objects[] = {bars_.get(), bar_.get(), controls_.get(), control_.get(),
                                properties.get()};

@@ -279,16 +279,14 @@ VanuCopyAtPathLength::VanuCopyAtPathLength(std::size_t length)
 }
 
 LoadedVanu::LoadedVanu(const std::wstring& path) : module_(LoadLibraryW(path.c_str())) {
-  if (module_ == nullptr) return;
+  if (!module_) return;
   register_ = reinterpret_cast<HRESULT(WINAPI*)()>(
-      reinterpret_cast<void*>(GetProcAddress(module_, "DllRegisterServer")));
+      reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllRegisterServer")));
   unregister_ = reinterpret_cast<HRESULT(WINAPI*)()>(
-      reinterpret_cast<void*>(GetProcAddress(module_, "DllUnregisterServer")));
+      reinterpret_cast<void*>(GetProcAddress(module_.get(), "DllUnregisterServer")));
 }
 
-LoadedVanu::~LoadedVanu() {
-  if (module_ != nullptr) FreeLibrary(module_);
-}
+LoadedVanu::~LoadedVanu() = default;
 
 ProgramRun RunProgram(const std::wstring& commandLine, DWORD timeoutMs) {
   ProgramRun run;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_handles_win.h"
+
 namespace registration_test {
 
 const wchar_t kCommandBarsClsid[] = L"{53C96D87-1D3A-40F6-AF4F-6700640FF670}";
@@ -104,7 +106,7 @@ class LoadedVanu {
   HRESULT Unregister() const { return unregister_(); }
 
  private:
-  HMODULE module_ = nullptr;
+  ScopedModule module_;
   HRESULT(WINAPI* register_)() = nullptr;
   HRESULT(WINAPI* unregister_)() = nullptr;
 };

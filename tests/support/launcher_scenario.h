@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 #include "own_folder.h"
 #include "process_tree_job.h"
 #include "regsvr32_stand_in.h"
@@ -190,11 +190,12 @@ class InstalledSuite {
     CreateDirectoryA(folder_.c_str(), nullptr);
     CreateDirectoryA((folder_ + "\\System").c_str(), nullptr);
     CopyFileA((OwnFolder() + "\\program_stub.exe").c_str(), FollowUp().c_str(), FALSE);
-    HKEY key = nullptr;
-    RegCreateKeyExA(HKEY_CLASSES_ROOT, "halvicor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
-    RegSetValueExA(key, "install_dir", 0, REG_SZ, reinterpret_cast<const BYTE*>(folder_.c_str()),
+    ScopedRegistryKey key;
+    RegCreateKeyExA(HKEY_CLASSES_ROOT, "halvicor", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                    key.Receive(), nullptr);
+    RegSetValueExA(key.get(), "install_dir", 0, REG_SZ,
+                   reinterpret_cast<const BYTE*>(folder_.c_str()),
                    static_cast<DWORD>(folder_.size() + 1));
-    RegCloseKey(key);
   }
   ~InstalledSuite() {
     RegDeleteKeyA(HKEY_CLASSES_ROOT, "halvicor");

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 class ProcessTreeJob {
  public:

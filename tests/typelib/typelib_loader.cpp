@@ -45,7 +45,7 @@ std::wstring TypeString(ITypeInfo* owner, const TYPEDESC& desc) {
     case VT_VOID: return L"void";
     case VT_USERDEFINED: {
       ComPtr<ITypeInfo> ref;
-      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.put()))) return L"?ref";
+      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.Receive()))) return L"?ref";
       return TypeName(ref.get());
     }
     default: return L"?" + std::to_wstring(desc.vt);

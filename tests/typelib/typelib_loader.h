@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-#include "com_ptr.h"
+#include "com_owners_win.h"
 
 namespace vanu_test {
 

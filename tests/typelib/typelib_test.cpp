@@ -12,7 +12,6 @@
 
 namespace {
 
-using vanu_test::ComPtr;
 using vanu_test::TypeName;
 using vanu_test::TypeString;
 
@@ -55,12 +54,12 @@ std::wstring FlagString(USHORT flags) {
 class TypeLibTest : public ::testing::TestWithParam<vanu_test::TypeLibTarget> {
  protected:
   void SetUp() override {
-    HRESULT hr = vanu_test::LoadVanuTypeLib(GetParam(), lib_.put());
+    HRESULT hr = vanu_test::LoadVanuTypeLib(GetParam(), lib_.Receive());
     ASSERT_EQ(S_OK, hr) << "LoadTypeLibEx failed for "
                         << testing::PrintToString(vanu_test::VanuDllPath(GetParam()));
     for (UINT i = 0; i < lib_->GetTypeInfoCount(); ++i) {
       ComPtr<ITypeInfo> info;
-      ASSERT_EQ(S_OK, lib_->GetTypeInfo(i, info.put()));
+      ASSERT_EQ(S_OK, lib_->GetTypeInfo(i, info.Receive()));
       index_[TypeName(info.get())] = i;
     }
   }
@@ -76,18 +75,6 @@ class TypeLibTest : public ::testing::TestWithParam<vanu_test::TypeLibTarget> {
   std::map<std::wstring, UINT> index_;
 };
 
-// Reads and frees the attributes of one type description.
-class TypeAttr {
- public:
-  explicit TypeAttr(ITypeInfo* info) : info_(info) { info_->GetTypeAttr(&attr_); }
-  ~TypeAttr() { if (attr_) info_->ReleaseTypeAttr(attr_); }
-  const TYPEATTR* operator->() const { return attr_; }
-  explicit operator bool() const { return attr_ != nullptr; }
-
- private:
-  ITypeInfo* info_;
-  TYPEATTR* attr_ = nullptr;
-};
 
 TEST_P(TypeLibTest, LibraryAttributes) {
   TLIBATTR* attr = nullptr;
@@ -121,8 +108,8 @@ TEST_P(TypeLibTest, TypeDescriptionsInOrder) {
   for (const TypeRow& row : kTypes) {
     SCOPED_TRACE(row.index);
     ComPtr<ITypeInfo> info;
-    ASSERT_EQ(S_OK, lib_->GetTypeInfo(row.index, info.put()));
-    TypeAttr attr(info.get());
+    ASSERT_EQ(S_OK, lib_->GetTypeInfo(row.index, info.Receive()));
+    ScopedTypeAttr attr(info.get());
     ASSERT_TRUE(attr);
     EXPECT_EQ(row.kind, attr->typekind);
     EXPECT_EQ(std::wstring(row.name), TypeName(info.get()));
@@ -134,24 +121,24 @@ TEST_P(TypeLibTest, InterfacesIdentifiersFlagsAndBases) {
   for (const InterfaceRow& row : kInterfaces) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
     ComPtr<ITypeInfo> disp, view, base;
-    Info(row.name, disp.put());
-    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.put()));
+    Info(row.name, disp.Receive());
+    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.Receive()));
     GUID iid;
     ASSERT_EQ(S_OK, IIDFromString(row.iid, &iid));
     {
-      TypeAttr a(disp.get());
+      ScopedTypeAttr a(disp.get());
       EXPECT_EQ(TKIND_DISPATCH, a->typekind);
       EXPECT_TRUE(IsEqualGUID(iid, a->guid));
       EXPECT_EQ(TYPEFLAG_FDUAL | TYPEFLAG_FDISPATCHABLE | row.flags, a->wTypeFlags);
     }
-    TypeAttr a(view.get());
+    ScopedTypeAttr a(view.get());
     EXPECT_EQ(TKIND_INTERFACE, a->typekind);
     EXPECT_TRUE(IsEqualGUID(iid, a->guid));
     EXPECT_EQ(TYPEFLAG_FDUAL | TYPEFLAG_FOLEAUTOMATION | TYPEFLAG_FDISPATCHABLE | row.flags, a->wTypeFlags);
     ASSERT_EQ(1, a->cImplTypes);
     HREFTYPE ref;
     ASSERT_EQ(S_OK, view->GetRefTypeOfImplType(0, &ref));
-    ASSERT_EQ(S_OK, view->GetRefTypeInfo(ref, base.put()));
+    ASSERT_EQ(S_OK, view->GetRefTypeInfo(ref, base.Receive()));
     EXPECT_EQ(std::wstring(row.base), TypeName(base.get()));
 
     BSTR help = nullptr;
@@ -169,12 +156,12 @@ TEST_P(TypeLibTest, MembersOfEveryInterface) {
   for (const MemberRow& row : kMembers) expected[row.iface].push_back(&row);
   for (const InterfaceRow& iface : kInterfaces) {
     ComPtr<ITypeInfo> disp, view;
-    Info(iface.name, disp.put());
-    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.put()));
+    Info(iface.name, disp.Receive());
+    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.Receive()));
     const std::vector<const MemberRow*>& rows = expected[iface.name];
     const int first_slot =
         kDispatchSlots + (std::wstring(iface.base) == L"IDispatch" ? 0 : kBaseSlots);
-    TypeAttr attr(view.get());
+    ScopedTypeAttr attr(view.get());
     ASSERT_EQ(rows.size(), static_cast<size_t>(attr->cFuncs)) << testing::PrintToString(std::wstring(iface.name));
     // Wine reports the table size in the library's own entries: 4 bytes for the 32-bit
     // target, 8 for the 64-bit one.
@@ -222,8 +209,8 @@ TEST_P(TypeLibTest, MembersOfEveryInterface) {
 
 TEST_P(TypeLibTest, GetImageMsoReturnsStdole2TypeDescription36) {
   ComPtr<ITypeInfo> disp, view, ref;
-  Info(L"_CommandBars", disp.put());
-  ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.put()));
+  Info(L"_CommandBars", disp.Receive());
+  ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.Receive()));
   FUNCDESC* f = nullptr;
   ASSERT_EQ(S_OK, view->GetFuncDesc(36, &f));  // the 37th own member
   ASSERT_EQ(0x60030024, f->memid);
@@ -232,12 +219,12 @@ TEST_P(TypeLibTest, GetImageMsoReturnsStdole2TypeDescription36) {
   ASSERT_EQ(VT_PTR, t.vt);
   ASSERT_EQ(VT_PTR, t.lptdesc->vt);
   ASSERT_EQ(VT_USERDEFINED, t.lptdesc->lptdesc->vt);
-  ASSERT_EQ(S_OK, view->GetRefTypeInfo(t.lptdesc->lptdesc->hreftype, ref.put()));
+  ASSERT_EQ(S_OK, view->GetRefTypeInfo(t.lptdesc->lptdesc->hreftype, ref.Receive()));
   view->ReleaseFuncDesc(f);
 
   ComPtr<ITypeLib> stdole;
   UINT index = 0xdeadbeef;
-  ASSERT_EQ(S_OK, ref->GetContainingTypeLib(stdole.put(), &index));
+  ASSERT_EQ(S_OK, ref->GetContainingTypeLib(stdole.Receive(), &index));
   EXPECT_EQ(36u, index);
   TLIBATTR* attr = nullptr;
   ASSERT_EQ(S_OK, stdole->GetLibAttr(&attr));
@@ -268,7 +255,7 @@ TEST_P(TypeLibTest, IDsOfNames) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.iface) + L"." + c.name));
     ComPtr<ITypeInfo> disp;
-    Info(c.iface, disp.put());
+    Info(c.iface, disp.Receive());
     LPOLESTR name = const_cast<LPOLESTR>(c.name);
     MEMBERID id = 0x12345678;
     EXPECT_EQ(c.hr, disp->GetIDsOfNames(&name, 1, &id));
@@ -280,8 +267,8 @@ TEST_P(TypeLibTest, Coclasses) {
   for (const CoclassRow& row : kCoclasses) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.name)));
     ComPtr<ITypeInfo> info, def;
-    Info(row.name, info.put());
-    TypeAttr attr(info.get());
+    Info(row.name, info.Receive());
+    ScopedTypeAttr attr(info.get());
     GUID clsid;
     ASSERT_EQ(S_OK, CLSIDFromString(row.clsid, &clsid));
     EXPECT_TRUE(IsEqualGUID(clsid, attr->guid));
@@ -292,7 +279,7 @@ TEST_P(TypeLibTest, Coclasses) {
     EXPECT_EQ(IMPLTYPEFLAG_FDEFAULT, flags);
     HREFTYPE ref;
     ASSERT_EQ(S_OK, info->GetRefTypeOfImplType(0, &ref));
-    ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, def.put()));
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(ref, def.Receive()));
     EXPECT_EQ(std::wstring(row.def), TypeName(def.get()));
     BSTR help = nullptr;
     ASSERT_EQ(S_OK, info->GetDocumentation(MEMBERID_NIL, nullptr, &help, nullptr, nullptr));
@@ -309,12 +296,12 @@ class EnumTest : public TypeLibTest {
   // Reads the enumeration behind the alias; checks member ids and constant type on the way.
   void Constants(const std::wstring& alias, std::vector<Constant>* out) {
     ComPtr<ITypeInfo> info, en;
-    Info(alias, info.put());
-    TypeAttr a(info.get());
+    Info(alias, info.Receive());
+    ScopedTypeAttr a(info.get());
     ASSERT_EQ(TKIND_ALIAS, a->typekind);
     ASSERT_EQ(VT_USERDEFINED, a->tdescAlias.vt);
-    ASSERT_EQ(S_OK, info->GetRefTypeInfo(a->tdescAlias.hreftype, en.put()));
-    TypeAttr e(en.get());
+    ASSERT_EQ(S_OK, info->GetRefTypeInfo(a->tdescAlias.hreftype, en.Receive()));
+    ScopedTypeAttr e(en.get());
     ASSERT_EQ(TKIND_ENUM, e->typekind);
     for (int i = 0; i < e->cVars; ++i) {
       VARDESC* v = nullptr;
@@ -409,8 +396,8 @@ TEST_P(EnumTest, NamedValues) {
   EXPECT_EQ(39, xl);
 
   ComPtr<ITypeInfo> rgb;
-  Info(L"VanuRGBType", rgb.put());
-  TypeAttr a(rgb.get());
+  Info(L"VanuRGBType", rgb.Receive());
+  ScopedTypeAttr a(rgb.get());
   EXPECT_EQ(TKIND_ALIAS, a->typekind);
   EXPECT_EQ(VT_I4, a->tdescAlias.vt);
 }

@@ -12,7 +12,6 @@
 
 namespace {
 
-using vanu_test::ComPtr;
 
 struct VtableRow { const wchar_t* iface; const wchar_t* method; ptrdiff_t offset; };
 
@@ -40,7 +39,7 @@ TEST_P(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
   ASSERT_EQ(sizeof(kVtable) / sizeof(kVtable[0]), rows.size());
 
   ComPtr<ITypeLib> lib;
-  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.put()));
+  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.Receive()));
   size_t matched = 0;
   for (const wchar_t* name : {L"_IVaNuDispObj", L"_CommandBars", L"CommandBar", L"CommandBarControls",
                               L"CommandBarControl"}) {
@@ -51,8 +50,8 @@ TEST_P(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
     ITypeInfo* info = nullptr;
     ASSERT_EQ(S_OK, lib->FindName(n, 0, &info, &id, &found));
     ASSERT_EQ(1, found);
-    *disp.put() = info;
-    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.put()));
+    *disp.Receive() = info;
+    ASSERT_EQ(S_OK, vanu_test::InterfaceView(disp.get(), view.Receive()));
     TYPEATTR* attr = nullptr;
     ASSERT_EQ(S_OK, view->GetTypeAttr(&attr));
     for (int i = 0; i < attr->cFuncs; ++i) {
@@ -80,19 +79,19 @@ TEST_P(VtableTest, GeneratedInterfacesMatchTypeLibraryOffsets) {
 // The class identifiers and the library identifier come from the same IDL.
 TEST_P(VtableTest, GeneratedIdentifiers) {
   ComPtr<ITypeLib> lib;
-  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.put()));
+  ASSERT_EQ(S_OK, vanu_test::LoadVanuTypeLib(GetParam(), lib.Receive()));
   TLIBATTR* attr = nullptr;
   ASSERT_EQ(S_OK, lib->GetLibAttr(&attr));
   EXPECT_TRUE(IsEqualGUID(LIBID_VaNu, attr->guid));
   lib->ReleaseTLibAttr(attr);
   ComPtr<ITypeInfo> info;
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID__CommandBars, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBar, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBarControls, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBarControl, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_DocumentProperties, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CommandBars, info.put()));
-  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CDocumentProperties, info.put()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID__CommandBars, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBar, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBarControls, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_CommandBarControl, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_DocumentProperties, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CommandBars, info.Receive()));
+  EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(CLSID_CDocumentProperties, info.Receive()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, VtableTest,

@@ -17,7 +17,6 @@
 
 namespace object_model_reference {
 
-using vanu_test::ComPtr;
 using vanu_test::FakeJavaHost;
 using vanu_test::FakeJvm;
 using vanu_test::TestDispatch;
@@ -58,7 +57,7 @@ ValueClass ClassOf(ITypeInfo* owner, const TYPEDESC& desc) {
     }
     case VT_USERDEFINED: {
       ComPtr<ITypeInfo> ref;
-      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.put()))) return ValueClass::kOther;
+      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.Receive()))) return ValueClass::kOther;
       TYPEATTR* attr = nullptr;
       if (FAILED(ref->GetTypeAttr(&attr))) return ValueClass::kOther;
       ValueClass result = ValueClass::kOther;
@@ -121,7 +120,7 @@ class Prober {
       for (size_t k = 0; k < library_.interfaces.size(); ++k) {
         if (probed_[k]) continue;
         ComPtr<IUnknown> view;
-        if (FAILED(found.object->QueryInterface(types_.interfaceIds[k], view.put_void())) || !view)
+        if (FAILED(found.object->QueryInterface(types_.interfaceIds[k], view.ReceiveVoid())) || !view)
           continue;
         probed_[k] = true;
         library_.interfaces[k].implemented = true;
@@ -194,18 +193,18 @@ class Prober {
     for (size_t c = 0; c < library_.coclasses.size(); ++c) {
       Coclass& coclass = library_.coclasses[c];
       ComPtr<IClassFactory> factory;
-      if (FAILED(getClassObject(types_.classIds[c], IID_IClassFactory, factory.put_void())) ||
+      if (FAILED(getClassObject(types_.classIds[c], IID_IClassFactory, factory.ReceiveVoid())) ||
           !factory)
         continue;
       coclass.creatable = true;
       FoundObject made;
-      const HRESULT hr = factory->CreateInstance(nullptr, IID_IUnknown, made.object.put_void());
+      const HRESULT hr = factory->CreateInstance(nullptr, IID_IUnknown, made.object.ReceiveVoid());
       if (FAILED(hr) || !made.object) {
         *error = "the class object of " + coclass.name + " made no object: " + HexText(hr);
         return false;
       }
       ComPtr<IJavaObject> binding;
-      if (SUCCEEDED(made.object->QueryInterface(IID_IJavaObject, binding.put_void())) && binding) {
+      if (SUCCEEDED(made.object->QueryInterface(IID_IJavaObject, binding.ReceiveVoid())) && binding) {
         std::string name = coclass.defaultInterface;
         if (!name.empty() && name[0] == '_') name.erase(0, 1);
         // A class the contract has no Java interface for stays bound to no Java object: should
@@ -229,7 +228,7 @@ class Prober {
       Interface& iface = library_.interfaces[k];
       if (iface.name != found.declaredAs) continue;
       ComPtr<IUnknown> probe;
-      if (FAILED(found.object->QueryInterface(types_.interfaceIds[k], probe.put_void()))) continue;
+      if (FAILED(found.object->QueryInterface(types_.interfaceIds[k], probe.ReceiveVoid()))) continue;
       for (const std::string& known : iface.obtainedFrom)
         if (known == found.from) return;
       iface.obtainedFrom.push_back(found.from);
@@ -379,7 +378,7 @@ class Prober {
           std::memcpy(&object, outs[i].bytes, sizeof object);
           if (object == nullptr) break;
           FoundObject found;
-          *found.object.put() = object;  // the member's reference
+          *found.object.Receive() = object;  // the member's reference
           found.from = where;
           found.declaredAs = outs[i].interfaceName;
           pending.push_back(std::move(found));

@@ -18,7 +18,7 @@
 #include <cstdio>
 #include <string>
 
-#include "com_ptr.h"
+#include "com_owners_win.h"
 #include "member_probe_win.h"
 #include "reference_writer.h"
 #include "typelib_reader_win.h"
@@ -56,8 +56,8 @@ bool WriteWhole(const std::wstring& path, const std::string& text, std::string* 
 }
 
 bool Generate(const std::wstring& dllPath, const std::wstring& outputFolder, std::string* error) {
-  vanu_test::ComPtr<ITypeLib> lib;
-  const HRESULT hr = LoadTypeLibOfDll(dllPath, lib.put());
+  ComPtr<ITypeLib> lib;
+  const HRESULT hr = LoadTypeLibOfDll(dllPath, lib.Receive());
   if (FAILED(hr)) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(hr));

@@ -2,51 +2,17 @@
 
 #include <oleauto.h>
 
+#include "com_owners_win.h"
+
 #include <cstdio>
 #include <map>
 
 namespace object_model_reference {
 
-using vanu_test::ComPtr;
 
 namespace {
 
-// Holds a TYPEATTR for the life of the object.
-class TypeAttrOf {
- public:
-  explicit TypeAttrOf(ITypeInfo* info) : info_(info) {
-    if (FAILED(info_->GetTypeAttr(&attr_))) attr_ = nullptr;
-  }
-  ~TypeAttrOf() {
-    if (attr_ != nullptr) info_->ReleaseTypeAttr(attr_);
-  }
-  TypeAttrOf(const TypeAttrOf&) = delete;
-  TypeAttrOf& operator=(const TypeAttrOf&) = delete;
-  const TYPEATTR* operator->() const { return attr_; }
-  explicit operator bool() const { return attr_ != nullptr; }
 
- private:
-  ITypeInfo* info_;
-  TYPEATTR* attr_ = nullptr;
-};
-
-// Owns a BSTR.
-class OwnedBstr {
- public:
-  OwnedBstr() = default;
-  ~OwnedBstr() { SysFreeString(text_); }
-  OwnedBstr(const OwnedBstr&) = delete;
-  OwnedBstr& operator=(const OwnedBstr&) = delete;
-  BSTR* put() {
-    SysFreeString(text_);
-    text_ = nullptr;
-    return &text_;
-  }
-  std::string utf8() const { return Utf8(text_); }
-
- private:
-  BSTR text_ = nullptr;
-};
 
 std::string HexText(HRESULT hr) {
   char text[16];
@@ -60,12 +26,12 @@ HRESULT ResolveUserDefined(ITypeInfo* owner, const TYPEDESC& desc, ITypeInfo** r
   *resolved = nullptr;
   if (desc.vt != VT_USERDEFINED) return S_OK;
   ComPtr<ITypeInfo> ref;
-  HRESULT hr = owner->GetRefTypeInfo(desc.hreftype, ref.put());
+  HRESULT hr = owner->GetRefTypeInfo(desc.hreftype, ref.Receive());
   if (FAILED(hr)) return hr;
-  TypeAttrOf attr(ref.get());
+  ScopedTypeAttr attr(ref.get());
   if (!attr) return E_FAIL;
   if (attr->typekind == TKIND_ALIAS) return ResolveUserDefined(ref.get(), attr->tdescAlias, resolved);
-  *resolved = ref.detach();
+  *resolved = ref.Detach();
   return S_OK;
 }
 
@@ -75,11 +41,11 @@ HRESULT EnumerationOf(ITypeInfo* owner, const TYPEDESC& desc, ITypeInfo** enumer
   const TYPEDESC* t = &desc;
   while (t->vt == VT_PTR) t = t->lptdesc;
   ComPtr<ITypeInfo> resolved;
-  HRESULT hr = ResolveUserDefined(owner, *t, resolved.put());
+  HRESULT hr = ResolveUserDefined(owner, *t, resolved.Receive());
   if (FAILED(hr) || !resolved) return hr;
-  TypeAttrOf attr(resolved.get());
+  ScopedTypeAttr attr(resolved.get());
   if (!attr) return E_FAIL;
-  if (attr->typekind == TKIND_ENUM) *enumeration = resolved.detach();
+  if (attr->typekind == TKIND_ENUM) *enumeration = resolved.Detach();
   return S_OK;
 }
 
@@ -150,7 +116,7 @@ bool ReadMember(ITypeInfo* view, const FUNCDESC& f, Member* member, std::string*
 // The constants of an enumeration, in order.
 bool ReadEnumeration(ITypeInfo* info, const std::string& name, Enumeration* out,
                      std::string* error) {
-  TypeAttrOf attr(info);
+  ScopedTypeAttr attr(info);
   if (!attr) {
     *error = "GetTypeAttr failed for the enumeration " + name;
     return false;
@@ -164,9 +130,9 @@ bool ReadEnumeration(ITypeInfo* info, const std::string& name, Enumeration* out,
       return false;
     }
     EnumConstant constant;
-    OwnedBstr constantName;
-    info->GetDocumentation(v->memid, constantName.put(), nullptr, nullptr, nullptr);
-    constant.name = constantName.utf8();
+    Bstr constantName;
+    info->GetDocumentation(v->memid, constantName.Receive(), nullptr, nullptr, nullptr);
+    constant.name = Utf8(constantName.get());
     VARIANT number;
     VariantInit(&number);
     if (v->varkind == VAR_CONST && v->lpvarValue != nullptr &&
@@ -198,10 +164,10 @@ std::string GuidText(const GUID& guid) {
 }
 
 std::string TypeNameOf(ITypeInfo* info) {
-  OwnedBstr name;
-  if (FAILED(info->GetDocumentation(MEMBERID_NIL, name.put(), nullptr, nullptr, nullptr)))
+  Bstr name;
+  if (FAILED(info->GetDocumentation(MEMBERID_NIL, name.Receive(), nullptr, nullptr, nullptr)))
     return "";
-  return name.utf8();
+  return Utf8(name.get());
 }
 
 std::string TypeText(ITypeInfo* owner, const TYPEDESC& desc) {
@@ -235,7 +201,7 @@ std::string TypeText(ITypeInfo* owner, const TYPEDESC& desc) {
     case VT_VOID: return "void";
     case VT_USERDEFINED: {
       ComPtr<ITypeInfo> ref;
-      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.put()))) return "?";
+      if (FAILED(owner->GetRefTypeInfo(desc.hreftype, ref.Receive()))) return "?";
       return TypeNameOf(ref.get());
     }
     default: return "VT_" + std::to_string(desc.vt);
@@ -251,16 +217,16 @@ HRESULT ForEachMember(ITypeInfo* view, const MemberVisitor& visit) {
   std::vector<ComPtr<ITypeInfo>> chain;
   view->AddRef();
   ComPtr<ITypeInfo> current;
-  *current.put() = view;
+  *current.Receive() = view;
   for (int depth = 0; depth < 32 && current; ++depth) {
-    TypeAttrOf attr(current.get());
+    ScopedTypeAttr attr(current.get());
     if (!attr) return E_FAIL;
     if (IsEqualGUID(attr->guid, IID_IDispatch) || IsEqualGUID(attr->guid, IID_IUnknown)) break;
     ComPtr<ITypeInfo> base;
     if (attr->cImplTypes > 0) {
       HREFTYPE ref = 0;
       HRESULT hr = current->GetRefTypeOfImplType(0, &ref);
-      if (SUCCEEDED(hr)) hr = current->GetRefTypeInfo(ref, base.put());
+      if (SUCCEEDED(hr)) hr = current->GetRefTypeInfo(ref, base.Receive());
       if (FAILED(hr)) return hr;
     }
     chain.push_back(std::move(current));
@@ -268,7 +234,7 @@ HRESULT ForEachMember(ITypeInfo* view, const MemberVisitor& visit) {
   }
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     ITypeInfo* declaring = it->get();
-    TypeAttrOf attr(declaring);
+    ScopedTypeAttr attr(declaring);
     if (!attr) return E_FAIL;
     for (WORD i = 0; i < attr->cFuncs; ++i) {
       FUNCDESC* f = nullptr;
@@ -294,17 +260,17 @@ bool ReadLibrary(ITypeLib* lib, const std::string& source, Library* library, Lib
   library->version =
       std::to_string(libAttr->wMajorVerNum) + "." + std::to_string(libAttr->wMinorVerNum);
   lib->ReleaseTLibAttr(libAttr);
-  OwnedBstr name, help;
-  lib->GetDocumentation(-1, name.put(), help.put(), nullptr, nullptr);
-  library->name = name.utf8();
-  library->help = help.utf8();
+  Bstr name, help;
+  lib->GetDocumentation(-1, name.Receive(), help.Receive(), nullptr, nullptr);
+  library->name = Utf8(name.get());
+  library->help = Utf8(help.get());
   library->source = source;
 
   // The enumerations the members use, by the name they show.
   std::map<std::string, ComPtr<ITypeInfo>> usedEnums;
   auto noteEnumeration = [&](ITypeInfo* owner, const TYPEDESC& desc) {
     ComPtr<ITypeInfo> enumeration;
-    if (FAILED(EnumerationOf(owner, desc, enumeration.put())) || !enumeration) return;
+    if (FAILED(EnumerationOf(owner, desc, enumeration.Receive())) || !enumeration) return;
     const TYPEDESC* named = &desc;
     while (named->vt == VT_PTR) named = named->lptdesc;
     const std::string shown = TypeText(owner, *named);
@@ -314,12 +280,12 @@ bool ReadLibrary(ITypeLib* lib, const std::string& source, Library* library, Lib
   const UINT count = lib->GetTypeInfoCount();
   for (UINT index = 0; index < count; ++index) {
     ComPtr<ITypeInfo> info;
-    hr = lib->GetTypeInfo(index, info.put());
+    hr = lib->GetTypeInfo(index, info.Receive());
     if (FAILED(hr)) {
       *error = "GetTypeInfo(" + std::to_string(index) + ") failed: " + HexText(hr);
       return false;
     }
-    TypeAttrOf attr(info.get());
+    ScopedTypeAttr attr(info.get());
     if (!attr) {
       *error = "GetTypeAttr failed for type " + std::to_string(index);
       return false;
@@ -336,7 +302,7 @@ bool ReadLibrary(ITypeLib* lib, const std::string& source, Library* library, Lib
         ComPtr<ITypeInfo> implemented;
         if (SUCCEEDED(info->GetImplTypeFlags(i, &flags)) && (flags & IMPLTYPEFLAG_FDEFAULT) &&
             !(flags & IMPLTYPEFLAG_FSOURCE) && SUCCEEDED(info->GetRefTypeOfImplType(i, &ref)) &&
-            SUCCEEDED(info->GetRefTypeInfo(ref, implemented.put()))) {
+            SUCCEEDED(info->GetRefTypeInfo(ref, implemented.Receive()))) {
           coclass.defaultInterface = TypeNameOf(implemented.get());
         }
       }
@@ -355,30 +321,30 @@ bool ReadLibrary(ITypeLib* lib, const std::string& source, Library* library, Lib
       }
       HREFTYPE ref = 0;
       hr = info->GetRefTypeOfImplType(-1, &ref);
-      if (SUCCEEDED(hr)) hr = info->GetRefTypeInfo(ref, view.put());
+      if (SUCCEEDED(hr)) hr = info->GetRefTypeInfo(ref, view.Receive());
       if (FAILED(hr)) {
         *error = "the interface view of " + typeName + " cannot be read: " + HexText(hr);
         return false;
       }
     } else {
       info->AddRef();
-      *view.put() = info.get();
+      *view.Receive() = info.get();
     }
 
     Interface iface;
     iface.name = typeName;
     iface.iid = GuidText(attr->guid);
-    OwnedBstr ifaceHelp;
-    info->GetDocumentation(MEMBERID_NIL, nullptr, ifaceHelp.put(), nullptr, nullptr);
-    iface.help = ifaceHelp.utf8();
+    Bstr ifaceHelp;
+    info->GetDocumentation(MEMBERID_NIL, nullptr, ifaceHelp.Receive(), nullptr, nullptr);
+    iface.help = Utf8(ifaceHelp.get());
     iface.hidden = (attr->wTypeFlags & TYPEFLAG_FHIDDEN) != 0;
     {
-      TypeAttrOf viewAttr(view.get());
+      ScopedTypeAttr viewAttr(view.get());
       HREFTYPE ref = 0;
       ComPtr<ITypeInfo> base;
       if (viewAttr && viewAttr->cImplTypes > 0 &&
           SUCCEEDED(view->GetRefTypeOfImplType(0, &ref)) &&
-          SUCCEEDED(view->GetRefTypeInfo(ref, base.put()))) {
+          SUCCEEDED(view->GetRefTypeInfo(ref, base.Receive()))) {
         iface.base = TypeNameOf(base.get());
       }
     }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "com_ptr.h"
+#include "com_owners_win.h"
 #include "reference_model.h"
 
 namespace object_model_reference {
@@ -22,7 +22,7 @@ struct LibraryTypes {
   // Per Library::interfaces entry: its identifier and its interface view (the TKIND_INTERFACE
   // description of the dual interface).
   std::vector<IID> interfaceIds;
-  std::vector<vanu_test::ComPtr<ITypeInfo>> interfaceViews;
+  std::vector<ComPtr<ITypeInfo>> interfaceViews;
   // Per Library::coclasses entry: its class identifier.
   std::vector<CLSID> classIds;
 };

@@ -1,17 +1,24 @@
-// The owner types of the Windows handles the launcher opens: one type per kind of handle,
-// each with the empty value its opening calls give on failure built in.
+// The owner types of Windows handles, for both deliverables, the stand-in application, the
+// bridge's Windows side and the tests: one type per kind of handle, each with the empty value
+// its opening calls give on failure built in.
 //
 //   ScopedHandle        kernel handles empty at NULL: mutexes, threads, processes, tokens,
-//                       job objects, completion ports
+//                       job objects, completion ports, events
 //   ScopedFileHandle    kernel handles empty at INVALID_HANDLE_VALUE: files, pipes, Toolhelp
 //                       snapshots
-//   ScopedRegistryKey   registry keys (RegCloseKey)
+//   ScopedRegistryKey   registry keys (RegCloseKey); never a predefined root such as
+//                       HKEY_CLASSES_ROOT, which is not opened and so not closed
 //   ScopedFindHandle    file searches (FindClose)
+//   ScopedModule        loaded modules, including those loaded as data files (FreeLibrary)
 //   ScopedProcessInformation  the process and thread handles that process creation gives
 //
-// An owner closes its handle when it goes, on every path, and only when it holds one.
-// Closing keeps the thread's last-error value, so that a failure path can still report the
-// error of the call that failed. Owners are move-only; a moved-from owner is empty.
+// Every owner has the same operations: IsValid, get, Reset (close what is held and take a new
+// handle), Close, Detach (hand the handle over; its result must be used) and Receive (for a
+// call that writes a new handle through a pointer). An owner closes its handle when it goes,
+// on every path, and only when it holds one. Closing keeps the thread's last-error value, so
+// that a failure path can still report the error of the call that failed. Owners are
+// move-only; a moved-from owner is empty. (The COM owners in com_owners_win.h follow the same
+// pattern.)
 #pragma once
 
 #include <windows.h>
@@ -44,6 +51,12 @@ struct FindHandleTraits {
   static void Close(Handle handle) { FindClose(handle); }
 };
 
+struct ModuleTraits {
+  using Handle = HMODULE;
+  static Handle Empty() { return nullptr; }
+  static void Close(Handle handle) { FreeLibrary(handle); }
+};
+
 }  // namespace scoped_handles_detail
 
 template <typename Traits>
@@ -63,11 +76,12 @@ class ScopedResource {
     return *this;
   }
 
-  bool IsValid() const { return handle_ != Traits::Empty(); }
-  Handle get() const { return handle_; }
+  bool IsValid() const noexcept { return handle_ != Traits::Empty(); }
+  explicit operator bool() const noexcept { return IsValid(); }
+  Handle get() const noexcept { return handle_; }
 
   // Closes the handle held, if any, and takes `handle` instead.
-  void Reset(Handle handle) {
+  void Reset(Handle handle) noexcept {
     if (IsValid()) {
       const DWORD error = GetLastError();
       Traits::Close(handle_);
@@ -76,12 +90,12 @@ class ScopedResource {
     handle_ = handle;
   }
   // Closes the handle held, if any; the owner is empty afterwards.
-  void Close() { Reset(Traits::Empty()); }
+  void Close() noexcept { Reset(Traits::Empty()); }
   // Hands the handle to the caller, who closes it from then on; the owner is left empty.
-  Handle Detach() { return std::exchange(handle_, Traits::Empty()); }
+  [[nodiscard]] Handle Detach() noexcept { return std::exchange(handle_, Traits::Empty()); }
   // For a call that writes a new handle through a pointer: closes the handle held, if any,
   // and gives the address of the emptied slot.
-  Handle* Receive() {
+  Handle* Receive() noexcept {
     Close();
     return &handle_;
   }
@@ -94,6 +108,7 @@ using ScopedHandle = ScopedResource<scoped_handles_detail::KernelHandleTraits>;
 using ScopedFileHandle = ScopedResource<scoped_handles_detail::FileHandleTraits>;
 using ScopedRegistryKey = ScopedResource<scoped_handles_detail::RegistryKeyTraits>;
 using ScopedFindHandle = ScopedResource<scoped_handles_detail::FindHandleTraits>;
+using ScopedModule = ScopedResource<scoped_handles_detail::ModuleTraits>;
 
 // The result of CreateProcessA and its kin: both handles closed when the owner goes, the
 // identifiers kept as plain values. Empty (both handles NULL) until a creation fills it.
@@ -133,10 +148,3 @@ class ScopedProcessInformation {
   PROCESS_INFORMATION info_ = {};
 };
 
-// Opens an existing file for reading with `share` as the sharing mode; an empty owner,
-// with the last error of CreateFileA, when it cannot be opened (missing, in use in a
-// conflicting way, or not readable).
-inline ScopedFileHandle OpenForReading(const char* path, DWORD share) {
-  return ScopedFileHandle(CreateFileA(path, GENERIC_READ, share, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-}

@@ -1,4 +1,4 @@
-#include "framework/scoped_handles_win.h"
+#include "scoped_handles_win.h"
 
 #include <gtest/gtest.h>
 

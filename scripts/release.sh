@@ -317,8 +317,9 @@ hold for it too:
 
 Rebuilding
 ----------
-Every build of commit $commit with the toolchain below gives the files of
-SHA256SUMS.unsigned, byte for byte (scripts/release.sh --check-reproducible shows it):
+Every build of this commit with the toolchain below, in any folder and at any time, gives
+the files of SHA256SUMS.unsigned, byte for byte (scripts/release.sh --check-reproducible
+builds the commit twice and compares):
 
 $toolchain
 EOF

@@ -56,8 +56,8 @@ while (($#)); do
     --skip-tests) skip_tests=1 ;;
     --allow-dirty) allow_dirty=1 ;;
     --check-reproducible) check_reproducible=1 ;;
-    --build-dir) build_dir=${2:?--build-dir needs a folder}; shift ;;
-    --dist) dist=${2:?--dist needs a folder}; shift ;;
+    --build-dir) build_dir=$(realpath -m "${2:?--build-dir needs a folder}"); shift ;;
+    --dist) dist=$(realpath -m "${2:?--dist needs a folder}"); shift ;;
     *) usage ;;
   esac
   shift

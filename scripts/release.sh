@@ -21,8 +21,9 @@
 # are signed; without one they ship unsigned, which it says loudly.
 #
 # Every build of the same commit with the same toolchain (scripts/release-toolchain.txt) gives
-# the same SHA256SUMS.unsigned: the build writes the commit's time (SOURCE_DATE_EPOCH) where
-# tools would write the current one, and no folder name into the files.
+# the same SHA256SUMS.unsigned: the build writes the commit's time (SOURCE_DATE_EPOCH, given
+# to the configure steps only) where tools would write the current one, and no folder name
+# into the files.
 # --check-reproducible proves it for the checked-out commit: it clones that commit twice into
 # two folders of different names and depths under DIR (default build/reproducible-release),
 # makes a release in each (--skip-tests), one after the other, with different time zones,
@@ -137,9 +138,14 @@ if [[ -n $dirty ]]; then
     "these files are NOT the commit $commit and are labelled $commit$dirty"
 fi
 
-# The commit's time stands wherever the tools would write the time of the build.
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct HEAD)}
-commit_date=$(date -u -d "@$SOURCE_DATE_EPOCH" +%Y-%m-%dT%H:%M:%SZ)
+# The commit's time (or SOURCE_DATE_EPOCH's, when set) stands wherever the tools would write
+# the time of the build. It is given to the configure steps only: the build system carries it
+# to every tool that writes a time (cmake/VanuReproducible.cmake), and the builds run without
+# it, so that a tool the build system does not cover shows up as a difference.
+epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct HEAD)}
+[[ $epoch =~ ^[0-9]+$ ]] || die "SOURCE_DATE_EPOCH='$epoch' is not a number of seconds"
+unset SOURCE_DATE_EPOCH
+commit_date=$(date -u -d "@$epoch" +%Y-%m-%dT%H:%M:%SZ)
 
 step "toolchain (scripts/release-toolchain.txt)"
 toolchain=""
@@ -168,7 +174,7 @@ if ((skip_tests)); then
   banner "TESTS SKIPPED (--skip-tests): these files have not been tested"
 else
   step "tests: scripts/test.sh in $build/test"
-  BUILD_DIR=$build/test JOBS=$jobs bash "$root/scripts/test.sh" ||
+  SOURCE_DATE_EPOCH=$epoch BUILD_DIR=$build/test JOBS=$jobs bash "$root/scripts/test.sh" ||
     die "scripts/test.sh failed: no release"
 fi
 
@@ -176,8 +182,8 @@ fi
 build_configuration() {  # name cmake-arguments...
   local name=$1; shift
   step "build $name"
-  if ! { cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DVANU_DELIVERABLES_ONLY=ON "$@" &&
+  if ! { SOURCE_DATE_EPOCH=$epoch cmake -S "$root" -B "$build/$name" -G Ninja \
+           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_DELIVERABLES_ONLY=ON "$@" &&
          cmake --build "$build/$name" -j "$jobs"; } >"$build/$name.log" 2>&1; then
     tail -n 40 "$build/$name.log"
     die "building $name failed (log: $build/$name.log)"

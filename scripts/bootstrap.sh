@@ -21,6 +21,7 @@ packages=(
   imagemagick x11-apps       # screenshots of the trace window (demo)
   chromium                   # a real browser, headless, for the test of the object-model reference page
   locales                    # the system locales the language scenarios run in
+  osslsigncode openssl       # Authenticode signing of the shipped files (scripts/sign-file.sh) and its tests
 )
 
 # The locales in which the launcher's language scenarios run (Wine takes the system

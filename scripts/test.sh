@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The one command that sets up a fresh Debian machine and runs every test:
 # installs the toolchain (scripts/bootstrap.sh), configures and builds the configurations,
+# checks that the shipped files build reproducibly (scripts/check-deliverables-reproducible.sh),
 # runs the native and the Wine tests (the 64-bit pass, and where the machine runs 32-bit code
 # the 32-bit pass against the shipped files) and the bounded fuzz runs, and ends with one
 # line "N passed, M failed". Exit status 0 only when nothing failed.
@@ -69,6 +70,16 @@ if configure_and_build win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain
     i686_pass_note="32-bit pass: built, not run: this machine cannot execute 32-bit x86 code (Wine's 32-bit loader does not start); it counts neither as passed nor as failed"
   fi
 else
+  failed=$((failed + 1))
+fi
+
+# The shipped files build reproducibly: built once more, later, from a copy of the tree in
+# other folders, they are the same bytes as those just built (one counted step).
+step "reproducible deliverables"
+if bash "$root/scripts/check-deliverables-reproducible.sh" "$build" "$build/reproducible-deliverables"; then
+  passed=$((passed + 1))
+else
+  echo "reproducible deliverables: FAILED"
   failed=$((failed + 1))
 fi
 

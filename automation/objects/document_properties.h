@@ -13,7 +13,8 @@
 class CDocumentProperties
     : public CComObjectRootEx<CComMultiThreadModel>,
       public CComCoClass<CDocumentProperties, &CLSID_CDocumentProperties>,
-      public IDispatchImpl<DocumentProperties, &IID_DocumentProperties, &LIBID_VaNu, 1, 0>,
+      public IDispatchImpl<DocumentProperties, &IID_DocumentProperties, &LIBID_VaNu,
+                            VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR>,
       public IJavaObjectImpl<CDocumentProperties> {
  public:
   DECLARE_REGISTRY_RESOURCEID(125)

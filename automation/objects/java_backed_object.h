@@ -33,7 +33,8 @@ template <class T, class Interface, const IID* piid, const CLSID* pclsid = &CLSI
 class CJavaBackedObject
     : public CComObjectRootEx<CComMultiThreadModel>,
       public CComCoClass<T, pclsid>,
-      public IDispatchImpl<NotImplemented<Interface>, piid, &LIBID_VaNu, 1, 0>,
+      public IDispatchImpl<NotImplemented<Interface>, piid, &LIBID_VaNu,
+                            VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR>,
       public IJavaObjectImpl<T> {
  public:
   // Application: the application stored at binding, with one added reference.

@@ -1,4 +1,5 @@
-// The object-model interfaces, IIDs, CLSIDs and LIBID_VaNu generated from VaNu.idl.
+// The object-model interfaces, IIDs, CLSIDs and LIBID_VaNu generated from VaNu.idl, and the
+// library's version (VANU_TYPELIB_VERSION_MAJOR and _MINOR, from vanu_versions.h).
 //
 // <windows.h> without WIN32_LEAN_AND_MEAN brings in winspool.h, whose
 // DocumentProperties macro (DocumentPropertiesA/W) would rename the interface
@@ -12,5 +13,6 @@
 #undef DocumentProperties
 #endif
 #include "VaNu.h"
+#include "vanu_versions.h"
 
 #endif  // VANU_TYPELIB_H

@@ -1,5 +1,5 @@
 // Checks the headers of the built deliverables: 32-bit images, a GUI program, the DLL's
-// exact export table, and imports from system DLLs only.
+// exact export table, imports from system DLLs only, and the version numbers they carry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "expected_registration_scripts.h"
 #include "pe_image.h"
@@ -168,13 +169,6 @@ TEST(DeliverablesPeTest, VanuCarriesItsTypeLibraryVersionStringAndManifest) {
   ASSERT_NE(nullptr, version);
   EXPECT_EQ(0x0409, version->language);
   const std::string block(version->data.begin(), version->data.end());
-  // VS_FIXEDFILEINFO: signature, structure version, then file version MS and LS.
-  const std::string fixed = block.substr(block.find("\xBD\x04\xEF\xFE"));
-  ASSERT_GE(fixed.size(), 24u);
-  EXPECT_EQ(std::string("\x00\x00\x01\x00\x01\x00\x00\x00", 8), fixed.substr(8, 8))
-      << "file version 1.0.0.1";
-  EXPECT_EQ(std::string("\x00\x00\x01\x00\x01\x00\x00\x00", 8), fixed.substr(16, 8))
-      << "product version 1.0.0.1";
   for (const char* text : {"040904B0", "VaNu Module", "VaNu.DLL", "InternalName"}) {
     EXPECT_NE(std::string::npos, block.find(Utf16(text))) << text;
   }
@@ -182,6 +176,100 @@ TEST(DeliverablesPeTest, VanuCarriesItsTypeLibraryVersionStringAndManifest) {
   const std::size_t key = block.find(Utf16("Translation"));
   ASSERT_NE(std::string::npos, key);
   EXPECT_EQ(key + 26, block.find("\x09\x04\xB0\x04", key));
+}
+
+// The dot-separated numbers of `version` ("1.0.0.1"); empty when it holds anything else.
+std::vector<std::uint16_t> VersionNumbers(const std::string& version) {
+  std::vector<std::uint16_t> numbers;
+  std::size_t at = 0;
+  while (at <= version.size()) {
+    const std::size_t dot = std::min(version.find('.', at), version.size());
+    const std::string part = version.substr(at, dot - at);
+    if (part.empty() || part.size() > 5 ||
+        part.find_first_not_of("0123456789") != std::string::npos || std::stoul(part) > 0xFFFF)
+      return {};
+    numbers.push_back(static_cast<std::uint16_t>(std::stoul(part)));
+    at = dot + 1;
+  }
+  return numbers;
+}
+
+std::uint32_t ReadU32(const std::string& bytes, std::size_t at) {
+  std::uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+  return value;
+}
+
+// The value of the StringFileInfo string `key` in a version block (UTF-16LE, the block
+// starting on a 4-byte boundary): after the key and its terminator, padded to 4 bytes, up to
+// its terminator. "<missing>" when the block has no such key or the value is cut short.
+std::string VersionString(const std::string& block, const std::string& key) {
+  const std::size_t found = block.find(Utf16(key) + std::string(2, '\0'));
+  if (found == std::string::npos) return "<missing>";
+  std::size_t at = (found + 2 * key.size() + 2 + 3) & ~std::size_t{3};
+  std::string value;
+  for (; at + 1 < block.size(); at += 2) {
+    if (block[at] == '\0' && block[at + 1] == '\0') return value;
+    value += block[at + 1] == '\0' ? block[at] : '?';
+  }
+  return "<missing>";
+}
+
+// Every version number a deliverable carries is the one defined in cmake/VanuVersions.cmake
+// (passed to this test as VANU_SETUP_VERSION, VANU_MODULE_VERSION, VANU_TYPELIB_VERSION):
+// the version block's fixed file and product versions and its FileVersion and
+// ProductVersion texts ("1, 0, 0, 1"), and the version of the type library that each
+// Vanu.dll carries (TYPELIB 1: the MSFT header's version, major in the low word).
+TEST(DeliverablesPeTest, VersionNumbersAreTheDefinedOnes) {
+  struct Row {
+    const char* folder;
+    const char* file;
+    const char* version;
+    const char* typelibVersion;  // null: no type library
+  };
+  const Row rows[] = {
+      {VANU_WIN32_BIN_DIR, "setup.exe", VANU_SETUP_VERSION, nullptr},
+      {VANU_WIN32_BIN_DIR, "Vanu.dll", VANU_MODULE_VERSION, VANU_TYPELIB_VERSION},
+      {VANU_WIN64_BIN_DIR, "Vanu.dll", VANU_MODULE_VERSION, VANU_TYPELIB_VERSION},
+  };
+  for (const Row& row : rows) {
+    const std::string path = std::string(row.folder) + "/" + row.file;
+    SCOPED_TRACE(path);
+    PeImage image;
+    std::string error;
+    ASSERT_TRUE(ReadPeImage(path, image, error)) << error;
+
+    const std::vector<std::uint16_t> v = VersionNumbers(row.version);
+    ASSERT_EQ(4u, v.size()) << row.version;
+    const PeResource* version = FindResource(image, "#16", "#1");
+    ASSERT_NE(nullptr, version);
+    const std::string block(version->data.begin(), version->data.end());
+    // VS_FIXEDFILEINFO: signature, structure version, file version MS and LS, product
+    // version MS and LS.
+    const std::size_t fixed = block.find("\xBD\x04\xEF\xFE");
+    ASSERT_NE(std::string::npos, fixed);
+    ASSERT_GE(block.size(), fixed + 24);
+    const std::uint32_t ms = std::uint32_t{v[0]} << 16 | v[1];
+    const std::uint32_t ls = std::uint32_t{v[2]} << 16 | v[3];
+    EXPECT_EQ(ms, ReadU32(block, fixed + 8)) << "file version, high";
+    EXPECT_EQ(ls, ReadU32(block, fixed + 12)) << "file version, low";
+    EXPECT_EQ(ms, ReadU32(block, fixed + 16)) << "product version, high";
+    EXPECT_EQ(ls, ReadU32(block, fixed + 20)) << "product version, low";
+    const std::string text = std::to_string(v[0]) + ", " + std::to_string(v[1]) + ", " +
+                             std::to_string(v[2]) + ", " + std::to_string(v[3]);
+    EXPECT_EQ(text, VersionString(block, "FileVersion"));
+    EXPECT_EQ(text, VersionString(block, "ProductVersion"));
+
+    if (row.typelibVersion == nullptr) continue;
+    const std::vector<std::uint16_t> t = VersionNumbers(row.typelibVersion);
+    ASSERT_EQ(2u, t.size()) << row.typelibVersion;
+    const PeResource* typelib = FindResource(image, "TYPELIB", "#1");
+    ASSERT_NE(nullptr, typelib);
+    ASSERT_GE(typelib->data.size(), 28u);
+    const std::string header(typelib->data.begin(), typelib->data.begin() + 28);
+    EXPECT_EQ("MSFT", header.substr(0, 4));
+    EXPECT_EQ(std::uint32_t{t[1]} << 16 | t[0], ReadU32(header, 24)) << "type library version";
+  }
 }
 
 // The registration scripts: resources of type REGISTRY 101 to 125, each under language 2052

@@ -210,7 +210,8 @@ TEST_F(RegistrationInProcessTest, BothTargetsRegisterSideBySideAndGoOneByOne) {
             registration_test::RegisteredTypeLibraryPath(SYS_WIN32))
       << "the other target's registration stays";
   ITypeLib* lib = nullptr;
-  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VaNu, 1, 0, 0x0409, &lib))
+  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VaNu,
+      VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR, 0x0409, &lib))
       << "the library is still registered";
   lib->Release();
 

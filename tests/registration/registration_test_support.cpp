@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "vanu_versions.h"
+
 namespace registration_test {
 
 namespace {
@@ -212,7 +214,8 @@ void RemoveVanuRegistration() {
   // The interface keys that RegisterTypeLib wrote go with the platform's own unregistration.
   GUID libid;
   if (SUCCEEDED(CLSIDFromString(const_cast<LPOLESTR>(kLibId), &libid))) {
-    UnRegisterTypeLib(libid, 1, 0, 0x0409, SYS_WIN32);
+    UnRegisterTypeLib(libid,
+        VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR, 0x0409, SYS_WIN32);
   }
   DeleteRegistryTree(HKEY_CLASSES_ROOT, std::wstring(L"TypeLib\\") + kLibId);
 }

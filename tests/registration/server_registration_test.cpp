@@ -57,12 +57,13 @@ TEST_F(ServerRegistrationTest, WritesBothScriptsAndTheTypeLibraryAndNothingElse)
 
   // The type library is registered and loadable by its identifier.
   ITypeLib* lib = nullptr;
-  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VaNu, 1, 0, 0x0409, &lib));
+  ASSERT_EQ(S_OK, LoadRegTypeLib(LIBID_VaNu,
+      VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR, 0x0409, &lib));
   TLIBATTR* attributes = nullptr;
   ASSERT_EQ(S_OK, lib->GetLibAttr(&attributes));
   EXPECT_TRUE(IsEqualGUID(LIBID_VaNu, attributes->guid));
-  EXPECT_EQ(1, attributes->wMajorVerNum);
-  EXPECT_EQ(0, attributes->wMinorVerNum);
+  EXPECT_EQ(VANU_TYPELIB_VERSION_MAJOR, attributes->wMajorVerNum);
+  EXPECT_EQ(VANU_TYPELIB_VERSION_MINOR, attributes->wMinorVerNum);
   EXPECT_EQ(0x0409u, attributes->lcid);
   EXPECT_EQ(registration_test::kOwnTarget, attributes->syskind);
   lib->ReleaseTLibAttr(attributes);
@@ -139,7 +140,8 @@ TEST_F(ServerRegistrationTest, UnregistrationRemovesWhatTheScriptsNameAndKeepsTh
     EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT,
                                    std::wstring(L"TypeLib\\") + registration_test::kLibId));
     ITypeLib* lib = nullptr;
-    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(LIBID_VaNu, 1, 0, 0x0409, &lib));
+    EXPECT_EQ(TYPE_E_LIBNOTREGISTERED, LoadRegTypeLib(LIBID_VaNu,
+        VANU_TYPELIB_VERSION_MAJOR, VANU_TYPELIB_VERSION_MINOR, 0x0409, &lib));
   };
   expectUnregistered();
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "typelib_loader.h"
+#include "vanu_versions.h"
 
 namespace {
 
@@ -84,8 +85,8 @@ TEST_P(TypeLibTest, LibraryAttributes) {
   EXPECT_TRUE(IsEqualGUID(libid, attr->guid));
   EXPECT_EQ(0x0409u, attr->lcid);
   EXPECT_EQ(vanu_test::SysKindOf(GetParam()), attr->syskind);
-  EXPECT_EQ(1, attr->wMajorVerNum);
-  EXPECT_EQ(0, attr->wMinorVerNum);
+  EXPECT_EQ(VANU_TYPELIB_VERSION_MAJOR, attr->wMajorVerNum);
+  EXPECT_EQ(VANU_TYPELIB_VERSION_MINOR, attr->wMinorVerNum);
   // Wine marks every library it loaded with LIBFLAG_FHASDISKIMAGE; the file has no flags.
   EXPECT_EQ(0, attr->wLibFlags & ~LIBFLAG_FHASDISKIMAGE);
   lib_->ReleaseTLibAttr(attr);

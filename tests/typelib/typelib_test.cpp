@@ -73,6 +73,21 @@ class TypeLibTest : public ::testing::TestWithParam<vanu_test::TypeLibTarget> {
   }
 
   ComPtr<ITypeLib> lib_;
+  // The library index of the type that the alias at `index` names; -1 when it is no alias.
+  int AliasTarget(int index) {
+    ComPtr<ITypeInfo> alias, target;
+    ComPtr<ITypeLib> containing;
+    UINT at = 0;
+    if (FAILED(lib_->GetTypeInfo(index, alias.Receive()))) return -1;
+    ScopedTypeAttr attr(alias.get());
+    if (!attr || attr->typekind != TKIND_ALIAS || attr->tdescAlias.vt != VT_USERDEFINED ||
+        FAILED(alias->GetRefTypeInfo(attr->tdescAlias.hreftype, target.Receive())) ||
+        FAILED(target->GetContainingTypeLib(containing.Receive(), &at))) {
+      return -1;
+    }
+    return static_cast<int>(at);
+  }
+
   std::map<std::wstring, UINT> index_;
 };
 
@@ -113,7 +128,11 @@ TEST_P(TypeLibTest, TypeDescriptionsInOrder) {
     ScopedTypeAttr attr(info.get());
     ASSERT_TRUE(attr);
     EXPECT_EQ(row.kind, attr->typekind);
-    EXPECT_EQ(std::wstring(row.name), TypeName(info.get()));
+    if (row.name != nullptr) {
+      EXPECT_EQ(std::wstring(row.name), TypeName(info.get()));
+    } else {
+      EXPECT_EQ(row.index, AliasTarget(row.index - 1)) << "the enumeration its alias names";
+    }
   }
 }
 
@@ -323,15 +342,12 @@ class EnumTest : public TypeLibTest {
 
 TEST_P(EnumTest, EveryEnumerationHasItsNumberOfConstants) {
   ASSERT_EQ(218u, sizeof(kEnums) / sizeof(kEnums[0]));
-  int number = 0;
   for (const EnumRow& row : kEnums) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(row.alias)));
-    ++number;
-    // The enumeration itself follows its alias and carries the generated name.
-    wchar_t generated[64];
-    swprintf(generated, 64, L"__MIDL___MIDL_itf_VaNu_0000_0001_%04d", number);
-    ASSERT_EQ(1u, index_.count(generated));
-    EXPECT_EQ(index_[row.alias] + 1, index_[generated]);
+    // The enumeration itself follows its alias.
+    ASSERT_EQ(1u, index_.count(row.alias));
+    EXPECT_EQ(static_cast<int>(index_[row.alias]) + 1,
+              AliasTarget(static_cast<int>(index_[row.alias])));
     std::vector<Constant> constants;
     Constants(row.alias, &constants);
     EXPECT_EQ(static_cast<size_t>(row.count), constants.size());

@@ -9,16 +9,13 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 build=${BUILD_DIR:-$root/build}
 pairs=${1:-15}
 
 bash "$root/scripts/bootstrap.sh" >/dev/null
-if [[ ! -f $build/win64/build.ninja ]]; then
-  cmake -S "$root" -B "$build/win64" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-    -DVANU_WIN32_BIN_DIR="$build/win32/bin" >"$build/win64.configure.log"
-fi
-cmake --build "$build/win64" -j "${JOBS:-2}" --target launcher_bench vanu_bench >/dev/null
+ensure_configured win64 "$build/win64"
+build "$build/win64" launcher_bench vanu_bench >/dev/null
 
 # A prefix of its own: the runs share no named objects and no server with the Wine tests.
 # setup.exe loads the window system for its cursor, so it gets a display.

@@ -27,19 +27,19 @@ git -C "$root" ls-files -z --cached --others --exclude-standard |
   tar -C "$root" --null -T - -cf - | tar -C "$work/source" -xf -
 
 second=$work/second-build
-build_configuration() {  # name cmake-arguments...
-  local name=$1; shift
-  if ! { cmake -S "$work/source" -B "$second/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-           -DVANU_DELIVERABLES_ONLY=ON "$@" &&
-         cmake --build "$second/$name" -j "$jobs"; } >"$work/$name.log" 2>&1; then
+build_configuration() {  # name: the release-<name> preset of the copied tree
+  local name=$1
+  if ! { (source "$work/source/scripts/configure.sh" &&
+          configure "release-$name" "$second/$name" && JOBS=$jobs build "$second/$name"); } \
+        >"$work/$name.log" 2>&1; then
     tail -n 40 "$work/$name.log"
     echo "building $name in $second failed (log: $work/$name.log)"
     return 1
   fi
 }
-build_configuration win32 -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/toolchain-i686-mingw.cmake"
-build_configuration win64 -DCMAKE_TOOLCHAIN_FILE="$work/source/cmake/toolchain-x86_64-mingw.cmake"
-build_configuration java -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+build_configuration win32
+build_configuration win64
+build_configuration java
 
 version=$(sed -n 's/^VANU_MODULE_VERSION=//p' "$second/java/vanu_versions.txt")
 differ=0

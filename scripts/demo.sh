@@ -17,24 +17,22 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 build=${BUILD_DIR:-$root/build}
 demo=$build/demo
 bash "$root/scripts/bootstrap.sh"
-build_config() {  # name, cmake arguments...
-  local name=$1 log=$build/$1.demo-build.log
-  shift
+build_config() {  # preset
+  local log=$build/$1.demo-build.log
   mkdir -p "$build"
-  if ! { cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" &&
-         cmake --build "$build/$name" -j "${JOBS:-2}"; } >"$log" 2>&1; then
+  if ! { configure "$1" "$build/$1" && build "$build/$1"; } >"$log" 2>&1; then
     tail -n 30 "$log"
-    echo "demo: the $name build failed (full log: $log)" >&2
+    echo "demo: the $1 build failed (full log: $log)" >&2
     exit 1
   fi
 }
-build_config win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake"
-build_config win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native"
-build_config native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
+build_config win32
+build_config win64
+build_config native
 
 bin=$build/win64/bin
 prefix=$build/win64/wineprefix
@@ -59,23 +57,11 @@ unset VANU_STUB_PIPE
 # display-less session before the windowed run.
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 
-# The windowed run under its own display. Its script is fixed text: every path reaches it as an
-# argument, never written into it, so no folder name can become code.
-cat >"$demo/run.sh" <<'INNER'
-set -e
-prefix=$1 bin=$2 demo=$3 report=$4 go=$5 setup=$6
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-/usr/lib/wine/wine64 "$bin/ui_robot.exe" "$report" "$go" "$setup" -show &
-robot=$!
-for i in $(seq 1 600); do [ -f "$demo/report.txt.open" ] && break; sleep 0.1; done
-sleep 0.5
-import -window root "$demo/trace-window.png"
-touch "$demo/go"
-wait $robot
-/usr/lib/wine/wineserver -w
-INNER
-xvfb-run -a -s "-screen 0 1024x768x24" bash "$demo/run.sh" "$prefix" "$bin" "$demo" \
-  "$(winpath "$demo/report.txt")" "$(winpath "$demo/go")" "$(winpath "$demo/medium/setup.exe")"
+# The windowed run under a display of its own (scripts/demo-trace-window.sh; every path reaches
+# it as an argument).
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/demo-trace-window.sh" "$prefix" "$bin" \
+  "$demo" "$(winpath "$demo/report.txt")" "$(winpath "$demo/go")" \
+  "$(winpath "$demo/medium/setup.exe")"
 "$root/scripts/wine-run.sh" "$prefix" reg delete 'HKCR\halvicor' /f >/dev/null 2>&1 || true
 WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
 

@@ -10,8 +10,8 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 build=${BUILD_DIR:-$root/build}
-jobs=${JOBS:-2}
 win32=0
 calls_given=0
 args=()
@@ -27,30 +27,18 @@ done
 
 bash "$root/scripts/bootstrap.sh" >/dev/null
 
-configure() {  # name, cmake arguments...
-  local name=$1; shift
-  if [[ ! -f $build/$name/build.ninja ]]; then
-    cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
-      >"$build/$name.configure.log"
-  fi
-}
-
 mkdir -p "$build"
 if ((win32)); then
-  configure win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake"
-  cmake --build "$build/win32" -j "$jobs" --target Vanu >/dev/null
-  configure win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
-    -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
-    -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" \
-    -DVANU_NATIVE_BUILD_DIR="$build/native"
+  ensure_configured win32 "$build/win32"
+  build "$build/win32" Vanu >/dev/null
+  ensure_configured win32-tests "$build/win32-tests"
   # Vanu_shipped puts the shipped Vanu.dll beside the fuzzer.
-  cmake --build "$build/win32-tests" -j "$jobs" --target dispatch_fuzz Vanu_shipped >/dev/null
+  build "$build/win32-tests" dispatch_fuzz Vanu_shipped >/dev/null
   config=win32-tests
   loader=(--win32)
 else
-  configure win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-    -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native"
-  cmake --build "$build/win64" -j "$jobs" --target dispatch_fuzz >/dev/null
+  ensure_configured win64 "$build/win64"
+  build "$build/win64" dispatch_fuzz >/dev/null
   config=win64
   loader=()
 fi

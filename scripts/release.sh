@@ -35,6 +35,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 jobs=${JOBS:-2}
 skip_tests=0
 allow_dirty=0
@@ -178,21 +179,21 @@ else
     die "scripts/test.sh failed: no release"
 fi
 
-# Builds one deliverables-only configuration; its output goes to build/<name>.log.
-build_configuration() {  # name cmake-arguments...
-  local name=$1; shift
+# Builds one deliverables-only configuration (a release-<name> preset) into build/<name>; its
+# output goes to build/<name>.log.
+build_configuration() {  # name
+  local name=$1
   step "build $name"
-  if ! { SOURCE_DATE_EPOCH=$epoch cmake -S "$root" -B "$build/$name" -G Ninja \
-           -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVANU_DELIVERABLES_ONLY=ON "$@" &&
-         cmake --build "$build/$name" -j "$jobs"; } >"$build/$name.log" 2>&1; then
+  if ! { SOURCE_DATE_EPOCH=$epoch configure "release-$name" "$build/$name" &&
+         JOBS=$jobs build "$build/$name"; } >"$build/$name.log" 2>&1; then
     tail -n 40 "$build/$name.log"
     die "building $name failed (log: $build/$name.log)"
   fi
   echo "built (log: $build/$name.log)"
 }
-build_configuration win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake"
-build_configuration win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake"
-build_configuration java -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++
+build_configuration win32
+build_configuration win64
+build_configuration java
 
 # The version numbers, as the build defined them (cmake/VanuVersions.cmake).
 while IFS='=' read -r name value; do

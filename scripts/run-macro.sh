@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 build=${BUILD_DIR:-$root/build}
 options=()
 [[ ${1:-} == --model-before ]] && { options+=(--model-before); shift; }
@@ -16,25 +17,19 @@ macro=${1:?usage: run-macro.sh [--model-before] MACRO.vbs|MACRO.js}
 [[ -r $macro ]] || { echo "run-macro: cannot read $macro" >&2; exit 2; }
 macro=$(cd "$(dirname "$macro")" && pwd)/$(basename "$macro")
 
-build_config() {  # name, cmake arguments...
+build_config() {  # name targets...
   local name=$1; shift
-  if [[ ! -f $build/$name/build.ninja ]]; then
-    cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" \
-      >"$build/$name.configure.log" 2>&1 || { cat "$build/$name.configure.log"; exit 1; }
-  fi
-  cmake --build "$build/$name" -j "${JOBS:-2}" --target "${targets[@]}" >"$build/$name.build.log" 2>&1 ||
+  ensure_configured "$name" "$build/$name" || exit 1
+  build "$build/$name" "$@" >"$build/$name.build.log" 2>&1 ||
     { tail -n 30 "$build/$name.build.log"; exit 1; }
 }
 mkdir -p "$build"
-targets=(vanu_jni_bridge_server vanu_java_classes)
-build_config native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc
-targets=(Vanu suite_app_stand_in)
-build_config win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-  -DVANU_NATIVE_BUILD_DIR="$build/native"
+build_config native vanu_jni_bridge_server vanu_java_classes
+build_config win64 Vanu suite_app_stand_in
 
 winpath() { echo "Z:${1//\//\\}"; }
 prefix=$build/win64/macro-user-prefix
-java_home=/usr/lib/jvm/java-17-openjdk-amd64
+java_home=$(cache_value "$build/native" VANU_JAVA_HOME)
 classes="$build/native/java/classes/contract:$build/native/java/classes/model"
 "$root/scripts/wine-run.sh" "$prefix" regsvr32 /s "$(winpath "$build/win64/bin/Vanu.dll")"
 status=0

@@ -8,6 +8,7 @@
 set -uo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/configure.sh"
 build=${BUILD_DIR:-$root/build}
 fuzz_seconds=${FUZZ_SECONDS:-30}
 jobs=${JOBS:-2}
@@ -34,36 +35,27 @@ step() { echo; echo "== $* ($(date +%H:%M:%S))"; }
 step "bootstrap"
 if ! bash "$root/scripts/bootstrap.sh"; then failed=$((failed + 1)); finish; fi
 
-configure_and_build() {  # name, cmake arguments...
-  local name=$1; shift
-  step "build $name"
-  if ! cmake -S "$root" -B "$build/$name" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$build/$name.configure.log" 2>&1; then
-    cat "$build/$name.configure.log"; return 1
-  fi
-  cmake --build "$build/$name" -j "$jobs"
+# A configuration of CMakePresets.json in build/<its name>; the configurations find each
+# other there as siblings.
+configure_and_build() {  # preset
+  step "build $1"
+  configure "$1" "$build/$1" && build "$build/$1"
 }
 
 mkdir -p "$build"
-configure_and_build win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" || { failed=$((failed + 1)); finish; }
+configure_and_build win32 || { failed=$((failed + 1)); finish; }
 # The bridge tests of the 64-bit configuration run the server and the Java classes of the
 # native one, which is built before any test runs.
-configure_and_build win64 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-x86_64-mingw.cmake" \
-  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_NATIVE_BUILD_DIR="$build/native" \
-  || { failed=$((failed + 1)); finish; }
-configure_and_build native -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc \
-  -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" || { failed=$((failed + 1)); finish; }
-configure_and_build fuzz -DVANU_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_C_COMPILER=clang-14 \
-  || { failed=$((failed + 1)); finish; }
+configure_and_build win64 || { failed=$((failed + 1)); finish; }
+configure_and_build native || { failed=$((failed + 1)); finish; }
+configure_and_build fuzz || { failed=$((failed + 1)); finish; }
 
 # The 32-bit pass: the i686 test programs, run in a 32-bit prefix against the shipped
 # setup.exe and Vanu.dll of build/win32/bin. They are built on every machine (so the code stays
 # free of 64-bit assumptions) and run where the machine runs 32-bit code, which is asked of a
 # small 32-bit program (Wine's own 32-bit loader), not guessed from the kernel.
 i686_pass=""
-if configure_and_build win32-tests -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-mingw.cmake" \
-     -DVANU_MINGW_THREADS=posix -DVANU_I686_TESTS=ON -DVANU_SHIPPED_BIN_DIR="$build/win32/bin" \
-     -DVANU_WIN32_BIN_DIR="$build/win32/bin" -DVANU_WIN64_BIN_DIR="$build/win64/bin" \
-     -DVANU_NATIVE_BUILD_DIR="$build/native"; then
+if configure_and_build win32-tests; then
   if /usr/lib/wine/wine --version >/dev/null 2>&1; then
     i686_pass=win32-tests
   else
@@ -83,44 +75,32 @@ else
   failed=$((failed + 1))
 fi
 
-# Runs one configuration's ctest and keeps its output in build/<name>.ctest.log.
-ctest_pass() {  # name
-  local name=$1
-  # A test that times out runs once more: under load Wine has been seen, rarely, to hang in a
-  # program's exit after its test had passed. A test that hangs twice fails.
-  ctest --test-dir "$build/$name" --output-on-failure -j "$jobs" --timeout 300 \
-    --repeat after-timeout:2 >"$build/$name.ctest.log" 2>&1
-}
-
-# Adds one configuration's ctest results to the totals.
+# Adds one configuration's ctest results, read from its JUnit report, to the totals.
 tally() {  # name
-  local name=$1 log="$build/$1.ctest.log"
-  local summary total bad
-  summary=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1)
-  if [[ -z $summary ]]; then
-    echo "ctest ($name) ran no test"; failed=$((failed + 1)); return
+  local counts
+  if ! counts=$(python3 "$root/scripts/junit_totals.py" "$build/$1.junit.xml"); then
+    echo "ctest ($1) left no readable report"; failed=$((failed + 1)); return
   fi
-  bad=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$summary")
-  total=$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$summary")
-  passed=$((passed + total - bad))
+  read -r run bad <<<"$counts"
+  if ((run == 0)); then
+    echo "ctest ($1) ran no test"; failed=$((failed + 1)); return
+  fi
+  passed=$((passed + run - bad))
   failed=$((failed + bad))
 }
 
 step "tests native"
-ctest_pass native
+bash "$root/scripts/ctest-pass.sh" "$build" "$jobs" native
 cat "$build/native.ctest.log"
 tally native
 # The Wine passes run at the same time: each has prefixes (and so kernel objects and
 # wineservers) of its own. One display serves both: Wine's desktop process stays bound to the
 # display that its first windowed program had. Their outputs follow one after the other.
 step "tests win64${i686_pass:+ and $i686_pass}, at the same time"
-export build jobs
 # Windowed test programs of the two passes take turns on the display (see wine-run.sh).
 export VANU_DISPLAY_LOCK=$build/display.lock
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$(declare -f ctest_pass)
-  ctest_pass win64 &
-  if [[ -n '$i686_pass' ]]; then ctest_pass '$i686_pass'; fi
-  wait"
+xvfb-run -a -s "-screen 0 1024x768x24" bash "$root/scripts/ctest-pass.sh" "$build" "$jobs" win64 \
+  $i686_pass
 for pass in win64 $i686_pass; do
   step "tests $pass"
   cat "$build/$pass.ctest.log"

@@ -1,8 +1,9 @@
 // ui_robot.exe REPORT GO-FILE PROGRAM [ARGS...]
 // Starts PROGRAM with ARGS, records every message box it shows (caption, text, buttons, icon and
 // the trace window's text at that moment) into REPORT, and answers each with OK. Before
-// answering a box it writes "OPEN" into REPORT.open and waits (at most 60 s) until GO-FILE
-// exists, so that a caller can take a screenshot while the box is on screen.
+// answering a box it has the program's windows painted, writes "OPEN" into REPORT.open and
+// waits (at most 60 s) until GO-FILE exists, so that a caller can take a screenshot while the
+// box is on screen.
 #include <windows.h>
 
 #include <cstring>
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
              << "\", buttons " << view.buttons << ", icon " << view.icon << "\n";
       if (!traceText.empty()) report << "trace window: \"" << Printable(traceText) << "\"\n";
       report.flush();
+      // Painted before anybody is told: a screenshot taken now shows the box and the trace.
+      for (HWND window : dialogs) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      }
       std::ofstream(reportPath + ".open") << "OPEN\n";
       for (int wait = 0; wait < 1200 && GetFileAttributesA(goFile.c_str()) == INVALID_FILE_ATTRIBUTES; ++wait) {
         Sleep(50);

@@ -106,9 +106,12 @@ class HeldFile {
     SetEnvironmentVariableA("VANU_STUB_HOLD", nullptr);
     // Held once an exclusive open is refused; the holder needs a moment to start.
     for (int attempt = 0; started_ && !held_ && attempt < 250; ++attempt) {
-      const ScopedFileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                               nullptr, OPEN_EXISTING, 0, nullptr));
-      if (!probe.IsValid()) held_ = GetLastError() == ERROR_SHARING_VIOLATION;
+      {
+        // Closed at once: an exclusive probe left open would keep the holder out.
+        const ScopedFileHandle probe(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                                 nullptr, OPEN_EXISTING, 0, nullptr));
+        if (!probe.IsValid()) held_ = GetLastError() == ERROR_SHARING_VIOLATION;
+      }
       if (!held_) Sleep(20);
     }
   }

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "automation_values.h"
 #include "bench_java_side.h"
 #include "vanu_typelib.h"
 
@@ -83,14 +84,6 @@ void Print(const char* name, const Comparison& c, double target) {
   std::printf("%-40s ratio %.3f (target <= %.2f%s)  library %.1f ns, floor %.1f ns\n", name,
               c.medianRatio, target, c.medianRatio <= target ? ", met" : ", MISSED", c.libraryNs,
               c.floorNs);
-}
-
-VARIANT Missing() {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_ERROR;
-  V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
-  return v;
 }
 
 }  // namespace

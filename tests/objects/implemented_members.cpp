@@ -7,61 +7,6 @@ const char* const kJavaBar = "vuradizode/ICommandBar";
 const char* const kJavaControls = "vuradizode/ICommandBarControls";
 const char* const kJavaControl = "vuradizode/ICommandBarControl";
 
-VARIANT Missing() {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_ERROR;
-  V_ERROR(&v) = DISP_E_PARAMNOTFOUND;
-  return v;
-}
-VARIANT I2(short value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I2;
-  V_I2(&v) = value;
-  return v;
-}
-VARIANT I4(long value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_I4;
-  V_I4(&v) = value;
-  return v;
-}
-VARIANT R8(double value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_R8;
-  V_R8(&v) = value;
-  return v;
-}
-VARIANT Bool(VARIANT_BOOL value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BOOL;
-  V_BOOL(&v) = value;
-  return v;
-}
-VARIANT Str(BSTR value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BSTR;
-  V_BSTR(&v) = value;
-  return v;
-}
-VARIANT Empty() {
-  VARIANT v;
-  VariantInit(&v);
-  return v;
-}
-VARIANT ByRefI2(short* value) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BYREF | VT_I2;
-  V_I2REF(&v) = value;
-  return v;
-}
-
 MemberOut::~MemberOut() {
   if (object != nullptr && object != Sentinel<IDispatch>()) object->Release();
   if (text != reinterpret_cast<BSTR>(Sentinel<OLECHAR>())) SysFreeString(text);

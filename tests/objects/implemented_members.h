@@ -1,6 +1,7 @@
 // The implemented members of the four command-bar classes, each with a call that reaches its
 // Java method, for tests that call every one of them (against the fake JVM, or the real one
-// through the bridge); and the VARIANT arguments and out-parameter sentinels those calls use.
+// through the bridge); and the out-parameter sentinels those calls use (their VARIANT
+// arguments come from automation_values.h).
 #pragma once
 
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "automation_values.h"
 #include "com_owners_win.h"
 
 #include "vanu_test_support.h"
@@ -21,16 +23,6 @@ extern const char* const kJavaBars;     // vuradizode/ICommandBars
 extern const char* const kJavaBar;      // vuradizode/ICommandBar
 extern const char* const kJavaControls; // vuradizode/ICommandBarControls
 extern const char* const kJavaControl;  // vuradizode/ICommandBarControl
-
-// VARIANT arguments as automation clients pass them. None owns anything.
-VARIANT Missing();  // VT_ERROR, DISP_E_PARAMNOTFOUND
-VARIANT I2(short value);
-VARIANT I4(long value);
-VARIANT R8(double value);
-VARIANT Bool(VARIANT_BOOL value);
-VARIANT Str(BSTR value);  // VT_BSTR, the string stays the caller's
-VARIANT Empty();
-VARIANT ByRefI2(short* value);
 
 // What a member wrote; each field is preset to a value no member writes.
 struct MemberOut {

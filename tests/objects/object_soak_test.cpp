@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "automation_values.h"
 #include "command_bars.h"
 #include "java_method_tables_testing.h"
 #include "lean_jvm.h"
@@ -31,13 +32,6 @@ SIZE_T PrivateBytes() {
                        sizeof counters);
   // Wine leaves PrivateUsage at 0; its PagefileUsage counts the private (data) bytes.
   return counters.PrivateUsage != 0 ? counters.PrivateUsage : counters.PagefileUsage;
-}
-
-VARIANT Variant(VARTYPE type) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = type;
-  return v;
 }
 
 TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
@@ -65,12 +59,9 @@ TEST(ObjectSoakTest, AHundredThousandMacroChainsLeaveEverythingWhereItStarted) {
 
   BSTR standard = SysAllocString(L"Standard");
   BSTR caption = SysAllocString(L"Caption \xD83D\xDE00");
-  VARIANT byName = Variant(VT_BSTR);
-  V_BSTR(&byName) = standard;
-  VARIANT first = Variant(VT_I2);
-  V_I2(&first) = 1;
-  VARIANT missing = Variant(VT_ERROR);
-  V_ERROR(&missing) = DISP_E_PARAMNOTFOUND;
+  const VARIANT byName = Str(standard);
+  const VARIANT first = I2(1);
+  const VARIANT missing = Missing();
 
   const LONG locks = _Module.GetLockCount();
   const long globals = jvm.GlobalRefCount();

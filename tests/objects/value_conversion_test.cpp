@@ -17,21 +17,6 @@
 namespace vanu_test {
 namespace {
 
-VARIANT ByRefVariant(VARIANT* inner) {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_BYREF | VT_VARIANT;
-  V_VARIANTREF(&v) = inner;
-  return v;
-}
-
-VARIANT Null() {
-  VARIANT v;
-  VariantInit(&v);
-  V_VT(&v) = VT_NULL;
-  return v;
-}
-
 TEST(ValueConversionTest, OptionalArgumentsTakeTheirDefaultUnlessOfTheAcceptedType) {
   short i2 = 5;
   VARIANT inner = I2(7);
